@@ -1,0 +1,33 @@
+# Settings of the build. A maker's build sets these once; the defaults point
+# every address at the service simulator on loopback and use harmless values.
+set(JESTOCALL_SIMULATOR_PORT "8765" CACHE STRING "Port of the service simulator in development builds")
+set(_sim "http://127.0.0.1:${JESTOCALL_SIMULATOR_PORT}")
+set(JESTOCALL_SERVICE_URL "${_sim}" CACHE STRING "Base address of the web service (scheme, host, optional port)")
+set(JESTOCALL_SITE_URL "${_sim}" CACHE STRING "Base address of the maker's web site (prank previews)")
+set(JESTOCALL_SECURE_URL "${_sim}" CACHE STRING "Base address of the secure purchase host")
+set(JESTOCALL_DEV_URL "${_sim}" CACHE STRING "Base address of the development host of the share request")
+set(JESTOCALL_SKEY "4829105736251840" CACHE STRING "The 16-digit service key")
+set(JESTOCALL_WSID "JC0DEV7Q2W9E4R6T8Y1U" CACHE STRING "The 20-character web-service identifier")
+set(JESTOCALL_HISTORY_SALT "k3v9q2" CACHE STRING "The 6-character history salt")
+set(JESTOCALL_SITE_NAME "jestocall.example" CACHE STRING "The web site name shown in the information alert")
+set(JESTOCALL_VERIFY_PHONE "18005550199" CACHE STRING "The telephone number dialled for own-number verification")
+set(JESTOCALL_OFFERWALL_APPID "6f1c2a9e-3b4d-4e8f-9a10-7c2d5e6f8a01" CACHE STRING "Offer-wall application identifier")
+set(JESTOCALL_OFFERWALL_PASSWORD "b7e3d1f0-9c8a-4b6e-8d2f-1a3c5e7f9b02" CACHE STRING "Offer-wall password")
+set(JESTOCALL_BANNER_PUBLISHER_ID "a14d2e9f0b3c7e1" CACHE STRING "Banner publisher identifier (15 hex digits)")
+set(JESTOCALL_HTTP_TIMEOUT "60" CACHE STRING "Time-out of one HTTP request in seconds")
+
+string(LENGTH "${JESTOCALL_SKEY}" _len)
+if(NOT _len EQUAL 16)
+  message(FATAL_ERROR "JESTOCALL_SKEY must be 16 digits")
+endif()
+string(LENGTH "${JESTOCALL_WSID}" _len)
+if(NOT _len EQUAL 20)
+  message(FATAL_ERROR "JESTOCALL_WSID must be 20 characters")
+endif()
+string(LENGTH "${JESTOCALL_HISTORY_SALT}" _len)
+if(NOT _len EQUAL 6)
+  message(FATAL_ERROR "JESTOCALL_HISTORY_SALT must be 6 characters")
+endif()
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/jc/BuildSettings.h @ONLY)

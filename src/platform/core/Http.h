@@ -1,0 +1,20 @@
+// The HTTP loader, on libcurl. Synchronous: the calling thread waits for the
+// answer. The status code is not looked at: the body of any response is the
+// answer. An unreachable host, an address that cannot be formed or a time-out
+// gives no bytes (the empty text). TLS certificates are verified. Redirects
+// are followed. The time-out is settings::httpTimeoutSeconds().
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jc::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+std::string get(const std::string& url);
+// One POST with the header fields in the given order and the body as it stands.
+std::string post(const std::string& url, const Headers& headers, const std::string& body);
+
+}  // namespace jc::http

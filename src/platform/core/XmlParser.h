@@ -1,0 +1,48 @@
+// The event-driven XML parser, on expat. It reports element starts, character
+// data (possibly in several pieces for one element: entities and CDATA split
+// it) and element ends to its delegate. A parse error ends the parse and is
+// reported. Attributes are passed along but the program never needs them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace jc {
+
+class XmlParser;
+
+class XmlParserDelegate {
+public:
+    virtual ~XmlParserDelegate() = default;
+    virtual void parserDidStartElement(XmlParser&, const std::string& /*name*/,
+                                       const std::map<std::string, std::string>& /*attributes*/) {}
+    virtual void parserFoundCharacters(XmlParser&, std::string_view /*piece*/) {}
+    virtual void parserDidEndElement(XmlParser&, const std::string& /*name*/) {}
+    virtual void parserParseErrorOccurred(XmlParser&, const std::string& /*message*/) {}
+};
+
+class XmlParser {
+public:
+    // Parses the given bytes.
+    static std::shared_ptr<XmlParser> initWithData(std::string bytes);
+    // Fetches the address with http::get when created; its bytes are parsed.
+    static std::shared_ptr<XmlParser> initWithContentsOfURL(const std::string& url);
+
+    // Not held: the delegate must outlive parse().
+    void setDelegate(XmlParserDelegate* delegate) { m_delegate = delegate; }
+    // Parses the whole document from its start; may be called again. True when
+    // the document was read to its end without an error. No bytes is an error.
+    bool parse();
+    const std::string& data() const { return m_bytes; }
+    const std::string& errorMessage() const { return m_error; }
+
+private:
+    explicit XmlParser(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::string m_bytes;
+    std::string m_error;
+    XmlParserDelegate* m_delegate = nullptr;
+};
+
+}  // namespace jc
