@@ -1,0 +1,98 @@
+#include "platform/core/XmlParser.h"
+
+#include <expat.h>
+
+#include <algorithm>
+
+#include "platform/core/Http.h"
+
+namespace jc {
+
+std::shared_ptr<XmlParser> XmlParser::initWithData(std::string bytes) {
+    return std::shared_ptr<XmlParser>(new XmlParser(std::move(bytes)));
+}
+
+std::shared_ptr<XmlParser> XmlParser::initWithContentsOfURL(const std::string& url) {
+    return initWithData(http::get(url));
+}
+
+namespace {
+
+struct Context {
+    XmlParser* parser;
+    XmlParserDelegate* delegate;
+    std::string name;  // reused between callbacks to spare allocations
+};
+
+void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
+    auto* c = static_cast<Context*>(user);
+    if (!c->delegate)
+        return;
+    static const std::map<std::string, std::string> kNone;
+    c->name.assign(name);
+    if (atts && atts[0]) {
+        std::map<std::string, std::string> attributes;
+        for (int i = 0; atts[i]; i += 2)
+            attributes[atts[i]] = atts[i + 1];
+        c->delegate->parserDidStartElement(*c->parser, c->name, attributes);
+    } else {
+        c->delegate->parserDidStartElement(*c->parser, c->name, kNone);
+    }
+}
+
+void XMLCALL onEnd(void* user, const XML_Char* name) {
+    auto* c = static_cast<Context*>(user);
+    if (!c->delegate)
+        return;
+    c->name.assign(name);
+    c->delegate->parserDidEndElement(*c->parser, c->name);
+}
+
+void XMLCALL onText(void* user, const XML_Char* s, int len) {
+    auto* c = static_cast<Context*>(user);
+    if (c->delegate)
+        c->delegate->parserFoundCharacters(*c->parser, std::string_view(s, static_cast<size_t>(len)));
+}
+
+}  // namespace
+
+bool XmlParser::parse() {
+    m_error.clear();
+    if (m_bytes.empty()) {
+        m_error = "no data";
+        if (m_delegate)
+            m_delegate->parserParseErrorOccurred(*this, m_error);
+        return false;
+    }
+    XML_Parser p = XML_ParserCreate(nullptr);
+    if (!p) {
+        m_error = "out of memory";
+        return false;
+    }
+    Context ctx{this, m_delegate, {}};
+    XML_SetUserData(p, &ctx);
+    XML_SetElementHandler(p, onStart, onEnd);
+    XML_SetCharacterDataHandler(p, onText);
+    // Feed in slices so a huge answer never needs a second copy inside expat.
+    constexpr size_t kSlice = 1 << 20;
+    bool ok = true;
+    size_t offset = 0;
+    while (ok) {
+        size_t n = std::min(kSlice, m_bytes.size() - offset);
+        bool last = offset + n == m_bytes.size();
+        if (XML_Parse(p, m_bytes.data() + offset, static_cast<int>(n), last) == XML_STATUS_ERROR) {
+            ok = false;
+            m_error = XML_ErrorString(XML_GetErrorCode(p));
+            m_error += " at line " + std::to_string(XML_GetCurrentLineNumber(p));
+        }
+        offset += n;
+        if (last)
+            break;
+    }
+    XML_ParserFree(p);
+    if (!ok && m_delegate)
+        m_delegate->parserParseErrorOccurred(*this, m_error);
+    return ok;
+}
+
+}  // namespace jc
