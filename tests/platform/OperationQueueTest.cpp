@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Action.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/core/RunLoop.h"
+
+using namespace jc;
+
+namespace {
+
+struct CountingOp : Operation {
+    std::atomic<int>* running;
+    std::atomic<int>* peak;
+    std::atomic<int> runs{0};
+    CountingOp(std::atomic<int>* r, std::atomic<int>* p) : running(r), peak(p) {}
+    void main() override {
+        ++runs;
+        int now = ++*running;
+        int old = peak->load();
+        while (now > old && !peak->compare_exchange_weak(old, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --*running;
+    }
+};
+
+TEST(OperationQueue, RunsEachOperationOnceWithBoundedConcurrency) {
+    auto queue = OperationQueue::create(10);
+    std::atomic<int> running{0}, peak{0};
+    std::vector<std::shared_ptr<CountingOp>> ops;
+    for (int i = 0; i < 40; ++i) {
+        ops.push_back(std::make_shared<CountingOp>(&running, &peak));
+        queue->addOperation(ops.back());
+        queue->addOperation(ops.back());  // a second add is ignored
+    }
+    queue->waitUntilAllOperationsAreFinished();
+    for (auto& op : ops) {
+        EXPECT_EQ(op->runs, 1);
+        EXPECT_TRUE(op->isFinished());
+    }
+    EXPECT_LE(peak.load(), 10);
+    EXPECT_GE(peak.load(), 2);
+    EXPECT_EQ(queue->operationCount(), 0u);
+}
+
+TEST(OperationQueue, WidthOfOneRunsOneAtATime) {
+    auto queue = OperationQueue::create(1);
+    std::atomic<int> running{0}, peak{0};
+    for (int i = 0; i < 5; ++i)
+        queue->addOperation(std::make_shared<CountingOp>(&running, &peak));
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(peak.load(), 1);
+}
+
+// The shape every request takes: work on the queue, then a hand-back to a
+// weakly held target on the main thread.
+struct Receiver {
+    int calls = 0;
+    void loaded(int value) { calls += value; }
+};
+
+struct HandBackOp : Operation {
+    Action<int> handler;
+    void main() override {
+        auto h = handler;
+        RunLoop::main().perform([h] { h(7); });
+    }
+};
+
+TEST(OperationQueue, HandBackReachesALiveTargetAndSkipsAGoneOne) {
+    RunLoop::main().reset(std::make_shared<ManualClock>());
+    auto queue = OperationQueue::create(10);
+    auto alive = std::make_shared<Receiver>();
+    auto gone = std::make_shared<Receiver>();
+    auto op1 = std::make_shared<HandBackOp>();
+    op1->handler = Action<int>(alive, &Receiver::loaded);
+    auto op2 = std::make_shared<HandBackOp>();
+    op2->handler = Action<int>(gone, &Receiver::loaded);
+    std::weak_ptr<Receiver> watch = gone;
+    gone.reset();
+    queue->addOperation(op1);
+    queue->addOperation(op2);
+    queue->waitUntilAllOperationsAreFinished();
+    RunLoop::main().drain();
+    EXPECT_EQ(alive->calls, 7);
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
