@@ -1,0 +1,38 @@
+#include "platform/ui/ImageView.h"
+
+namespace jc {
+
+ImageView::ImageView() { setUserInteractionEnabled(false); }
+
+std::shared_ptr<ImageView> ImageView::create() { return std::shared_ptr<ImageView>(new ImageView()); }
+
+std::shared_ptr<ImageView> ImageView::initWithFrame(Rect frame) {
+    auto v = create();
+    v->setFrame(frame);
+    return v;
+}
+
+std::shared_ptr<ImageView> ImageView::initWithImage(std::shared_ptr<Image> image) {
+    auto v = create();
+    if (image)
+        v->setFrame({0, 0, image->size().width, image->size().height});
+    v->setImage(std::move(image));
+    return v;
+}
+
+void ImageView::setImage(std::shared_ptr<Image> image) {
+    m_image = std::move(image);
+    ui::markChanged();
+}
+
+void ImageView::setHighlightedImage(std::shared_ptr<Image> image) {
+    m_highlightedImage = std::move(image);
+    ui::markChanged();
+}
+
+void ImageView::setHighlighted(bool on) {
+    m_highlighted = on;
+    ui::markChanged();
+}
+
+}  // namespace jc
