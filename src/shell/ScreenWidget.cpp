@@ -1,0 +1,194 @@
+#include "shell/ScreenWidget.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "shell/ViewPainter.h"
+
+namespace jc::shell {
+
+ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_scale(scale) {
+    setFixedSize(int(std::lround(kScreenWidth * scale)), int(std::lround(kScreenHeight * scale)));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    // Spinners step 12 times a second and animations want smooth frames;
+    // nothing else paints without a change of the model.
+    m_animationTimer.setSingleShot(true);
+    connect(&m_animationTimer, &QTimer::timeout, this, [this] { update(); });
+    m_clockTimer.setSingleShot(true);
+    connect(&m_clockTimer, &QTimer::timeout, this, [this] {
+        update(QRect(0, 0, width(), int(std::ceil(kStatusBarHeight * m_scale))));
+        scheduleStatusBarTick();
+    });
+    scheduleStatusBarTick();
+    // The model reports its first change after each paint, from whichever
+    // thread made it; the repaint is queued to this one.
+    ui::setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); });
+}
+
+ScreenWidget::~ScreenWidget() { ui::setChangeListener({}); }
+
+std::vector<std::shared_ptr<Window>> ScreenWidget::windows() const { return Application::shared().windows(); }
+
+std::shared_ptr<Window> ScreenWidget::touchWindow() const {
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (*it && !(*it)->isHidden())
+            return *it;
+    return nullptr;
+}
+
+void ScreenWidget::modelChanged() { update(); }
+
+Point ScreenWidget::toModel(QPointF pt) const { return {pt.x() / m_scale, pt.y() / m_scale}; }
+
+QPointF ScreenWidget::toWidget(Point pt) const { return {pt.x * m_scale, pt.y * m_scale}; }
+
+void ScreenWidget::scheduleStatusBarTick() {
+    // Wake once a minute, on the minute, for the clock in the status bar.
+    auto now = QDateTime::currentDateTime();
+    int msIntoMinute = now.time().second() * 1000 + now.time().msec();
+    m_clockTimer.start(60000 - msIntoMinute + 5);
+}
+
+void ScreenWidget::paintEvent(QPaintEvent*) {
+    ui::clearDirty();
+    QPainter p(this);
+    p.scale(m_scale, m_scale);
+    bool wantsFrame = false;
+    paintScreen(p, RunLoop::main().now(), &wantsFrame);
+    if (View::runningAnimationCount() > 0) {
+        m_animationTimer.start(16);
+    } else if (wantsFrame && !m_animationTimer.isActive()) {
+        m_animationTimer.start(1000 / 12);
+    }
+    if (!m_painted) {
+        m_painted = true;
+        emit firstFramePainted();
+    }
+}
+
+QImage ScreenWidget::render(double scale) const {
+    QImage img(int(std::lround(kScreenWidth * scale)), int(std::lround(kScreenHeight * scale)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.scale(scale, scale);
+    bool wantsFrame = false;
+    paintScreen(p, RunLoop::main().now(), &wantsFrame);
+    p.end();
+    return img;
+}
+
+void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame) const {
+    p.fillRect(QRectF(0, 0, kScreenWidth, kScreenHeight), Qt::black);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    ViewPainter painter(now);
+    for (const auto& w : windows()) {
+        if (!w)
+            continue;
+        w->layoutTree();
+        p.save();
+        p.setClipRect(QRectF(0, 0, kScreenWidth, kScreenHeight));
+        painter.paint(p, *w);
+        p.restore();
+    }
+    *wantsFrame = painter.wantsAnotherFrame();
+    if (!Application::shared().isStatusBarHidden())
+        paintStatusBar(p);
+}
+
+void ScreenWidget::paintStatusBar(QPainter& p) const {
+    p.save();
+    QRectF bar(0, 0, kScreenWidth, kStatusBarHeight);
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    g.setColorAt(0, QColor(70, 70, 70));
+    g.setColorAt(1, QColor(20, 20, 20));
+    p.fillRect(bar, g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    // Signal strength.
+    for (int i = 0; i < 5; ++i) {
+        double h = 3 + i * 2;
+        p.drawRect(QRectF(5 + i * 4, 14 - h, 3, h));
+    }
+    if (Application::shared().isNetworkActivityIndicatorVisible()) {
+        // The small network spinner beside the signal, drawn still.
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(30, 5, 10, 10), 30 * 16, 300 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+    }
+    p.setPen(Qt::white);
+    p.setFont(ViewPainter::font(12, true));
+    p.drawText(bar, Qt::AlignCenter, QDateTime::currentDateTime().toString("h:mm AP"));
+    // Battery.
+    QRectF battery(kScreenWidth - 31, 6, 22, 9);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(battery);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(battery.right() + 1, 8.5, 2, 4));
+    p.drawRect(battery.adjusted(2, 2, -2, -2));
+    p.restore();
+}
+
+void ScreenWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    auto w = touchWindow();
+    m_touching = w;
+    if (w)
+        w->touchDown(toModel(e->position()));
+    afterInput();
+}
+
+void ScreenWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton))
+        return;
+    if (auto w = m_touching.lock())
+        w->touchMoved(toModel(e->position()));
+    afterInput();
+}
+
+void ScreenWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (auto w = m_touching.lock())
+        w->touchUp(toModel(e->position()));
+    m_touching.reset();
+    afterInput();
+}
+
+void ScreenWidget::wheelEvent(QWheelEvent* e) {
+    auto w = touchWindow();
+    if (!w)
+        return;
+    // A wheel notch scrolls like a short drag of the finger.
+    QPointF delta = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 40.0
+                                             : QPointF(e->pixelDelta()) / m_scale;
+    Point at = toModel(e->position());
+    for (auto v = w->hitTest(at); v; v = v->superview()) {
+        if (v->canScrollOnDrag()) {
+            v->dragBy(-delta.x(), -delta.y());
+            v->endDrag();
+            break;
+        }
+    }
+    e->accept();
+    afterInput();
+}
+
+void ScreenWidget::afterInput() { update(); }
+
+}  // namespace jc::shell

@@ -1,0 +1,76 @@
+// The phone screen: 320 x 480 points, the top 20 of them the status bar, at a
+// whole or fractional scale of pixels per point. Paints the model's window
+// and turns mouse, wheel and keys into the model's touches, scrolling and
+// typing.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace jc {
+class View;
+class Window;
+}
+
+namespace jc::shell {
+
+constexpr double kScreenWidth = 320;
+constexpr double kScreenHeight = 480;
+constexpr double kStatusBarHeight = 20;
+
+class ScreenWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScreenWidget(double scale = 1.0, QWidget* parent = nullptr);
+    ~ScreenWidget() override;
+
+    // What the screen shows, bottom first: the application's windows (the key
+    // window, then the overlay with alerts and sheets when it shows one).
+    std::vector<std::shared_ptr<Window>> windows() const;
+    // The window that takes touches: the topmost one.
+    std::shared_ptr<Window> touchWindow() const;
+    double scale() const { return m_scale; }
+
+    // Paints the screen into an image of scale * (320 x 480) pixels.
+    QImage render(double scale = 1.0) const;
+
+    // Called after each turn of the model's run loop and after input: repaint,
+    // and keep the native text editor in step with the model.
+    void modelChanged();
+
+    Point toModel(QPointF widgetPoint) const;
+    QPointF toWidget(Point modelPoint) const;
+
+    bool hasPainted() const { return m_painted; }
+
+signals:
+    void firstFramePainted();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+
+private:
+    void paintScreen(QPainter& p, double now, bool* wantsFrame) const;
+    void paintStatusBar(QPainter& p) const;
+    void scheduleStatusBarTick();
+
+    void afterInput();
+
+    double m_scale;
+    std::weak_ptr<Window> m_touching;
+    QTimer m_animationTimer;
+    QTimer m_clockTimer;
+    bool m_painted = false;
+};
+
+}  // namespace jc::shell

@@ -1,0 +1,45 @@
+// Runs a parsed script against the live program, one step after another on
+// Qt's event loop; waiting steps poll the model until their time limit.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/Script.h"
+
+namespace jc::shell {
+
+class ScreenWidget;
+
+class ScriptRunner : public QObject {
+    Q_OBJECT
+public:
+    // `done` gets 0 when every step passed, else 1 after the failing step was reported.
+    ScriptRunner(std::vector<ScriptStep> steps, ScreenWidget& screen, std::function<void(int)> done);
+
+    void start();
+
+    // Where messages go (standard error by default).
+    void setReporter(std::function<void(const std::string&)> report) { m_report = std::move(report); }
+
+private:
+    enum class Outcome { Passed, Waiting, Failed };
+    void next();
+    void poll();
+    Outcome attempt(const ScriptStep& step, std::string& why);
+    void fail(const ScriptStep& step, const std::string& why);
+
+    std::vector<ScriptStep> m_steps;
+    ScreenWidget& m_screen;
+    std::function<void(int)> m_done;
+    std::function<void(const std::string&)> m_report;
+    size_t m_index = 0;
+    QTimer m_poll;
+    QElapsedTimer m_stepClock;
+};
+
+}  // namespace jc::shell
