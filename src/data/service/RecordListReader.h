@@ -1,0 +1,106 @@
+// The reader that turns an XML answer into a list of records. A list is given
+// by its record element (each start of it appends a new record) and the
+// element names that fill fields, each with the field it fills in the last
+// record. Attributes are never read.
+//
+// An element's character data may come in several pieces; the field takes
+// the whole gathered text. Text of a field element outside any record, and
+// white space between elements, are dropped. A field element that occurs
+// again in the same record and holds text replaces the field.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/service/TextValues.h"
+#include "platform/core/XmlParser.h"
+
+namespace jc {
+
+template <class Record>
+struct RecordList {
+    using Fill = void (*)(Record&, const std::string&);
+    std::string recordElement;
+    std::vector<std::pair<std::string, Fill>> fields;  // in the order of xmlElements
+};
+
+template <class Record>
+class RecordListReader final : public XmlParserDelegate {
+public:
+    using Records = std::vector<std::shared_ptr<Record>>;
+
+    explicit RecordListReader(const RecordList<Record>& list) : m_list(list) {
+        m_xmlElements.reserve(list.fields.size());
+        for (const auto& f : list.fields) m_xmlElements.push_back(f.first);
+    }
+
+    // Reads the whole document; true when it was read to its end without a
+    // parse error. What was read before an error is kept.
+    bool parse(XmlParser& parser) {
+        parser.setDelegate(this);
+        bool ok = parser.parse();
+        parser.setDelegate(nullptr);
+        flush();
+        return ok;
+    }
+
+    const Records& records() const { return m_records; }
+    Records takeRecords() { return std::move(m_records); }
+
+    const std::vector<std::string>& xmlElements() const { return m_xmlElements; }
+    int elementsCount() const { return static_cast<int>(m_xmlElements.size()); }
+    int xmlIndex() const { return m_xmlIndex; }
+    bool inRecord() const { return m_inRecord; }
+
+    void parserDidStartElement(XmlParser&, const std::string& name,
+                               const std::map<std::string, std::string>&) override {
+        if (name == m_list.recordElement) {
+            flush();  // pending text belongs to the record that was last until now
+            m_inRecord = true;
+            m_records.push_back(Record::create());
+        }
+        int match = -1;
+        for (size_t i = 0; i < m_xmlElements.size(); ++i)
+            if (m_xmlElements[i] == name) match = static_cast<int>(i);
+        if (match >= 0) {
+            flush();
+            m_xmlIndex = match;
+            m_gathered.clear();
+        }
+    }
+
+    void parserFoundCharacters(XmlParser&, std::string_view piece) override {
+        if (!m_inRecord || m_xmlIndex < 0 || m_records.empty()) return;
+        m_gathered.append(piece);
+        m_dirty = true;
+    }
+
+    void parserDidEndElement(XmlParser&, const std::string& name) override {
+        flush();
+        m_xmlIndex = -1;
+        if (name == m_list.recordElement) m_inRecord = false;
+    }
+
+private:
+    // The field is set from the gathered text once per run of pieces rather
+    // than at every piece: the same result without copying a long text over
+    // and over.
+    void flush() {
+        if (!m_dirty) return;
+        m_dirty = false;
+        if (m_xmlIndex >= 0 && !m_records.empty())
+            m_list.fields[static_cast<size_t>(m_xmlIndex)].second(*m_records.back(), m_gathered);
+    }
+
+    const RecordList<Record>& m_list;
+    std::vector<std::string> m_xmlElements;
+    int m_xmlIndex = -1;
+    bool m_inRecord = false;
+    bool m_dirty = false;
+    std::string m_gathered;
+    Records m_records;
+};
+
+}  // namespace jc

@@ -1,0 +1,38 @@
+// Own-number verification, step 2: the request goes out while the
+// operation is created (the creating thread waits). The answer's `status` or
+// `error` element gives the verification status; main() hands the operation
+// to the controller's verifyPhoneStep2Loaded().
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/service/AppContext.h"
+#include "platform/core/OperationQueue.h"
+
+namespace jc {
+
+class VerifyPhoneStep2 final : public Operation {
+public:
+    // The number as the verification screen strips it.
+    static std::shared_ptr<VerifyPhoneStep2> initWithPhone(const std::string& phone);
+
+    void main() override;
+
+    // Unset when the answer has neither element.
+    const std::optional<std::string>& status() const { return m_status; }
+    void setStatus(std::optional<std::string> v) { m_status = std::move(v); }
+    // Declared for the verification screen; nothing fills it.
+    const std::string& returnString() const { return m_returnString; }
+    void setReturnString(std::string v) { m_returnString = std::move(v); }
+
+private:
+    VerifyPhoneStep2() = default;
+
+    std::weak_ptr<AppContext> m_appDelegate;
+    std::optional<std::string> m_status;
+    std::string m_returnString;
+};
+
+}  // namespace jc
