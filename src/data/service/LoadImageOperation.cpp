@@ -1,0 +1,85 @@
+#include "data/service/LoadImageOperation.h"
+
+#include "data/Functions.h"
+#include "data/service/ServiceRequest.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+
+namespace jc {
+
+std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
+    const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler) {
+    std::shared_ptr<LoadImageOperation> op(new LoadImageOperation);
+    op->m_image_url = service::formableAddress(url);
+    op->m_imageView = imageView;
+    op->m_handler = std::move(handler);
+    return op;
+}
+
+std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
+    const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler,
+    std::shared_ptr<ActivityIndicatorView> activityView) {
+    auto op = initWithImageUrl(url, imageView, std::move(handler));
+    op->m_activityView = std::move(activityView);
+    return op;
+}
+
+std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
+    const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler,
+    std::shared_ptr<ActivityIndicatorView> activityView, int32_t width) {
+    auto op = initWithImageUrl(url, imageView, std::move(handler), std::move(activityView));
+    op->m_width = width;
+    return op;
+}
+
+std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
+    const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler, int32_t width) {
+    auto op = initWithImageUrl(url, imageView, std::move(handler));
+    op->m_width = width;
+    op->m_image_url_string = url;
+    return op;
+}
+
+std::string LoadImageOperation::lastPathComponent(const std::string& url) {
+    size_t end = url.find_last_not_of('/');
+    if (end == std::string::npos) return url.empty() ? std::string() : "/";
+    std::string trimmed = url.substr(0, end + 1);
+    size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string LoadImageOperation::cacheFileName(int32_t width, const std::string& url) {
+    if (width == 0) return lastPathComponent(url);
+    return "w" + std::to_string(width) + lastPathComponent(url);
+}
+
+void LoadImageOperation::main() {
+    log::debug("LOAD IMAGE OPERATION MAIN");
+    std::string bytes = service::fetch(m_image_url);
+    if (!bytes.empty()) m_image = Image::fromBytes(bytes);
+
+    auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
+    RunLoop::main().perform([self] {
+        if (self->m_activityView) self->m_activityView->removeFromSuperview();
+        if (self->m_image && self->m_image->pixelWidth() > 0) {
+            if (auto view = self->m_imageView.lock()) view->setImage(self->m_image);
+        } else {
+            log::debug("LOAD IMAGE retrieved image  = SIZE 0");
+        }
+    });
+
+    if (m_image_url_string) writeCache(bytes);
+
+    service::handBack(self, m_handler);
+}
+
+void LoadImageOperation::writeCache(const std::string& bytes) const {
+    std::string name = cacheFileName(m_width, *m_image_url_string);
+    if (files::exists(files::join(files::documentsDir(), name))) return;
+    // Only bytes that make an image are kept: an error page cached under an
+    // image's name would stand in for the image for good.
+    bool ok = !bytes.empty() && m_image && Functions::writeApplicationData(bytes, name);
+    log::debug(ok ? "success" : "fail");
+}
+
+}  // namespace jc

@@ -1,0 +1,76 @@
+// Loads an image into an image view. main() fetches the bytes on a queue
+// thread and decodes them; on the main thread it then removes the busy
+// indicator (when it holds one), puts a decoded image into the view and hands
+// the operation to the target. A view or target that has gone by then is
+// left alone.
+//
+// The form made with a width alone also keeps the address text and caches
+// what it fetched in the documents folder under cacheFileName(), unless a
+// file of that name is already there. Screens look the name up first and
+// make no loader when it exists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Action.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+namespace jc {
+
+class LoadImageOperation final : public Operation {
+public:
+    using Handler = Action<std::shared_ptr<LoadImageOperation>>;
+
+    static std::shared_ptr<LoadImageOperation> initWithImageUrl(const std::string& url,
+                                                                const std::shared_ptr<ImageView>& imageView,
+                                                                Handler handler);
+    static std::shared_ptr<LoadImageOperation> initWithImageUrl(
+        const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler,
+        std::shared_ptr<ActivityIndicatorView> activityView);
+    static std::shared_ptr<LoadImageOperation> initWithImageUrl(
+        const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler,
+        std::shared_ptr<ActivityIndicatorView> activityView, int32_t width);
+    static std::shared_ptr<LoadImageOperation> initWithImageUrl(const std::string& url,
+                                                                const std::shared_ptr<ImageView>& imageView,
+                                                                Handler handler, int32_t width);
+
+    // "w" + width + the last path component of the address text ("w51x.gif");
+    // the component alone when the width is 0.
+    static std::string cacheFileName(int32_t width, const std::string& url);
+    // The text after the last "/" once trailing "/" are dropped, query and all.
+    static std::string lastPathComponent(const std::string& url);
+
+    void main() override;
+    // Kept for its callers; the cache is written by main().
+    void cacheImage() {}
+
+    const std::optional<std::string>& image_url() const { return m_image_url; }
+    const std::shared_ptr<Image>& image() const { return m_image; }
+    void setImage(std::shared_ptr<Image> v) { m_image = std::move(v); }
+    std::shared_ptr<ImageView> imageView() const { return m_imageView.lock(); }
+    const std::shared_ptr<ActivityIndicatorView>& activityView() const { return m_activityView; }
+    void setActivityView(std::shared_ptr<ActivityIndicatorView> v) { m_activityView = std::move(v); }
+    int32_t width() const { return m_width; }
+    void setWidth(int32_t v) { m_width = v; }
+    const std::optional<std::string>& image_url_string() const { return m_image_url_string; }
+
+private:
+    LoadImageOperation() = default;
+    void writeCache(const std::string& bytes) const;
+
+    Handler m_handler;
+    std::optional<std::string> m_image_url;
+    std::shared_ptr<Image> m_image;
+    std::weak_ptr<ImageView> m_imageView;
+    std::shared_ptr<ActivityIndicatorView> m_activityView;
+    int32_t m_width = 0;
+    std::optional<std::string> m_image_url_string;
+};
+
+}  // namespace jc
