@@ -39,6 +39,7 @@ public:
     explicit operator bool() const { return m_stmt != nullptr; }
     bool nextRow() { return sqlite3_step(m_stmt) == SQLITE_ROW; }
     bool runToCompletion() { return sqlite3_step(m_stmt) == SQLITE_DONE; }
+    int step() { return sqlite3_step(m_stmt); }
     void reset() {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -196,12 +197,15 @@ std::vector<std::shared_ptr<PrankOption>> Database::getPrankOptions(Handle h) {
 bool Database::setPrankOptions(Handle h, const std::vector<std::shared_ptr<PrankOption>>& prankOptions) {
     if (prankOptions.empty())
         return true;
-    // Looking up and inserting in one statement: an option whose short name is
-    // cached, by an earlier row or an earlier option of this list, adds nothing.
+    // Both statements are prepared once for the whole list.
+    Statement lookup(h, "SELECT 1 FROM prankOptions WHERE shortname = ? LIMIT 1");
+    if (!lookup) {
+        logPrepareFailure(h);
+        return false;
+    }
     Statement insert(h,
                      "INSERT INTO prankOptions (title, link, imagePath, shortname, catname, timestamp, count, rating) "
-                     "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 "
-                     "WHERE NOT EXISTS (SELECT 1 FROM prankOptions WHERE shortname = ?4)");
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert) {
         logPrepareFailure(h);
         return false;
@@ -213,6 +217,18 @@ bool Database::setPrankOptions(Handle h, const std::vector<std::shared_ptr<Prank
     for (const auto& o : prankOptions) {
         if (!o)
             continue;
+        // Looked up after the previous option went in, so a repeated short
+        // name within the list adds one row.
+        lookup.reset();
+        lookup.bind(1, o->shortname());
+        const int found = lookup.step();
+        if (found == SQLITE_ROW)
+            continue;
+        if (found != SQLITE_DONE) {
+            logSaveFailure(h);
+            ok = false;
+            break;
+        }
         insert.reset();
         insert.bind(1, o->title());
         insert.bind(2, o->link());
@@ -228,6 +244,7 @@ bool Database::setPrankOptions(Handle h, const std::vector<std::shared_ptr<Prank
             break;
         }
     }
+    lookup.reset();
     insert.reset();
     // The library may already have rolled back on its own after a failure
     // (full disk, I/O error); then there is nothing left to commit.

@@ -45,8 +45,24 @@ std::string joinChars(const std::vector<std::string_view>& chars, size_t from, s
 }
 
 // "(555) 123-4567" from at least seven characters.
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "(" + std::string.
 std::string fullForm(const std::vector<std::string_view>& c) {
-    return "(" + joinChars(c, 0, 3) + ") " + joinChars(c, 3, 3) + "-" + joinChars(c, 6);
+    std::string out = "(";
+    out += joinChars(c, 0, 3);
+    out += ") ";
+    out += joinChars(c, 3, 3);
+    out += "-";
+    out += joinChars(c, 6);
+    return out;
+}
+
+// "(555) 1234" from four to six characters.
+std::string shortForm(const std::vector<std::string_view>& c) {
+    std::string out = "(";
+    out += joinChars(c, 0, 3);
+    out += ") ";
+    out += joinChars(c, 3);
+    return out;
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -136,7 +152,7 @@ std::optional<std::string> Functions::formatAsUSPhoneNumber(const std::optional<
         else if (c.size() >= 7)
             body = fullForm(c);
         else
-            body = "(" + joinChars(c, 0, 3) + ") " + joinChars(c, 3);
+            body = shortForm(c);
         return prefix + " " + body;
     }
     auto c = characters(s);
