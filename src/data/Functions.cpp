@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "data/Constants.h"
@@ -240,6 +241,37 @@ std::string Functions::stripPhoneNumber(std::string_view phone) {
             out.push_back(c);
     }
     return out;
+}
+
+std::shared_ptr<Image> Functions::resizeImageWithMaxWidth(int maxWidth, const std::shared_ptr<Image>& image) {
+    if (!image || maxWidth < 1 || image->pixelWidth() < 1 || image->pixelHeight() < 1)
+        return nullptr;
+    const double w = image->pixelWidth(), h = image->pixelHeight();
+    const double scale = maxWidth / (w > h ? w : h);
+    const int outW = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int outH = std::max(1, static_cast<int>(std::lround(h * scale)));
+    // Bilinear sampling at the centre of each new pixel.
+    const auto& src = image->rgba();
+    const int sw = image->pixelWidth(), sh = image->pixelHeight();
+    std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * 4);
+    for (int y = 0; y < outH; ++y) {
+        const double fy = std::clamp((y + 0.5) * h / outH - 0.5, 0.0, h - 1);
+        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
+        const double ty = fy - y0;
+        for (int x = 0; x < outW; ++x) {
+            const double fx = std::clamp((x + 0.5) * w / outW - 0.5, 0.0, w - 1);
+            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
+            const double tx = fx - x0;
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return double(src[(static_cast<size_t>(py) * sw + px) * 4 + c]); };
+                const double top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
+                const double bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
+                out[(static_cast<size_t>(y) * outW + x) * 4 + c] =
+                    static_cast<uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
+            }
+        }
+    }
+    return Image::fromPixels(outW, outH, std::move(out));
 }
 
 std::string Functions::randomString() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 namespace jc {
@@ -59,6 +60,10 @@ public:
     static std::string padToLength(int64_t n, std::string_view text);
     // Removes every "(", ")", "-" and " ".
     static std::string stripPhoneNumber(std::string_view phone);
+
+    // The image scaled so that its longer side is `maxWidth` points; none for
+    // no image or a width below 1.
+    static std::shared_ptr<Image> resizeImageWithMaxWidth(int maxWidth, const std::shared_ptr<Image>& image);
 
     // 50 to 79 characters drawn from a-z, 1, 2 and 3.
     static std::string randomString();

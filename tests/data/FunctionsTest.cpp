@@ -226,3 +226,27 @@ TEST(Verifier, NothingOfItIsLogged) {
 
 }  // namespace
 }  // namespace jc
+
+namespace jc {
+namespace {
+
+TEST(Functions, ResizeImageKeepsTheAspect) {
+    auto wide = Image::fromPixels(200, 100, std::vector<uint8_t>(200 * 100 * 4, 200));
+    auto small = Functions::resizeImageWithMaxWidth(51, wide);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixelWidth(), 51);
+    EXPECT_EQ(small->pixelHeight(), 26);
+    EXPECT_EQ(small->rgba()[0], 200);  // a flat colour stays flat
+
+    auto tall = Image::fromPixels(10, 40, std::vector<uint8_t>(10 * 40 * 4, 0));
+    auto scaled = Functions::resizeImageWithMaxWidth(20, tall);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->pixelWidth(), 5);
+    EXPECT_EQ(scaled->pixelHeight(), 20);
+
+    EXPECT_EQ(Functions::resizeImageWithMaxWidth(0, wide), nullptr);
+    EXPECT_EQ(Functions::resizeImageWithMaxWidth(51, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace jc

@@ -1,5 +1,5 @@
-// One prank of the catalogue. `image` is a slot for the view showing its
-// thumbnail; no maker of the record fills it.
+// One prank of the catalogue. `image` is a slot for the image view showing
+// its thumbnail; no maker of the record fills it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/View.h"
+#include "platform/ui/ImageView.h"
 
 namespace jc {
 
@@ -26,8 +26,8 @@ public:
     void setLink(std::optional<std::string> v) { m_link = std::move(v); }
     const std::optional<std::string>& imagePath() const { return m_imagePath; }
     void setImagePath(std::optional<std::string> v) { m_imagePath = std::move(v); }
-    const std::shared_ptr<View>& image() const { return m_image; }
-    void setImage(std::shared_ptr<View> v) { m_image = std::move(v); }
+    const std::shared_ptr<ImageView>& image() const { return m_image; }
+    void setImage(std::shared_ptr<ImageView> v) { m_image = std::move(v); }
     const std::optional<std::string>& shortname() const { return m_shortname; }
     void setShortname(std::optional<std::string> v) { m_shortname = std::move(v); }
     const std::optional<std::string>& catname() const { return m_catname; }
@@ -43,7 +43,7 @@ private:
     std::optional<std::string> m_title;
     std::optional<std::string> m_link;
     std::optional<std::string> m_imagePath;
-    std::shared_ptr<View> m_image;
+    std::shared_ptr<ImageView> m_image;
     std::optional<std::string> m_shortname;
     std::optional<std::string> m_catname;
     int32_t m_timestamp = 0;
