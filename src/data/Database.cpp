@@ -111,6 +111,10 @@ void Database::createdEditableCopyOfDatabaseIfNeeded(const std::string& fileName
     const std::string partial = target + ".partial";
     std::error_code ec;
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
+    // The copy takes the shipped file's mode; an installed read-only resource
+    // must still give a store the program can write.
+    if (!ec)
+        fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     if (!ec)
         fs::rename(partial, target, ec);
     if (ec) {

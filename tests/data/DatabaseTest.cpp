@@ -37,6 +37,25 @@ std::set<std::string> shortnames(const Options& options) {
     return out;
 }
 
+// Points the resources folder elsewhere while it lives.
+class ResourcesAt {
+public:
+    explicit ResourcesAt(const std::string& dir) {
+        if (const char* previous = std::getenv("JESTOCALL_RESOURCE_DIR"))
+            m_previous = previous;
+        setenv("JESTOCALL_RESOURCE_DIR", dir.c_str(), 1);
+    }
+    ~ResourcesAt() {
+        if (m_previous)
+            setenv("JESTOCALL_RESOURCE_DIR", m_previous->c_str(), 1);
+        else
+            unsetenv("JESTOCALL_RESOURCE_DIR");
+    }
+
+private:
+    std::optional<std::string> m_previous;
+};
+
 // A documents folder of its own; the store is copied from the shipped one and
 // opened as the launch does.
 class Store : public ::testing::Test {
@@ -371,15 +390,11 @@ TEST_F(Store, UnopenableStoreGivesNoHandle) {
 
 TEST_F(Store, MissingShippedStoreIsReportedAndTheLaunchGoesOn) {
     testing::TempDir emptyResources;
-    const char* previous = std::getenv("JESTOCALL_RESOURCE_DIR");
-    const std::string saved = previous ? previous : "";
-    setenv("JESTOCALL_RESOURCE_DIR", emptyResources.path().c_str(), 1);
     log::Capture log;
-    launch();
-    if (previous)
-        setenv("JESTOCALL_RESOURCE_DIR", saved.c_str(), 1);
-    else
-        unsetenv("JESTOCALL_RESOURCE_DIR");
+    {
+        ResourcesAt at(emptyResources.path());
+        launch();
+    }
 
     EXPECT_TRUE(log.contains("Failed to create writable database file with message 'No such file or directory'."));
     EXPECT_FALSE(std::filesystem::exists(storePath() + ".partial"));
@@ -388,6 +403,21 @@ TEST_F(Store, MissingShippedStoreIsReportedAndTheLaunchGoesOn) {
     EXPECT_FALSE(Database::getUserDetails(h)->tokenid().has_value());
     EXPECT_FALSE(Database::updateEID(h, 5));
     EXPECT_TRUE(log.contains("Error: failed to prepare statement with message 'no such table: prankOptionsEID'."));
+}
+
+TEST_F(Store, CopyOfAReadOnlyShippedStoreIsWritable) {
+    namespace fs = std::filesystem;
+    testing::TempDir resources;
+    const std::string shipped = files::join(files::resourcesDir(), "jesto.sqlite");
+    ASSERT_TRUE(files::copyFile(shipped, resources.file("jesto.sqlite")));
+    fs::permissions(resources.file("jesto.sqlite"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    {
+        ResourcesAt at(resources.path());
+        launch();
+    }
+    EXPECT_NE(fs::status(storePath()).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_TRUE(Database::updateEID(h, 42));
+    EXPECT_EQ(Database::getEID(h), 42);
 }
 
 }  // namespace
