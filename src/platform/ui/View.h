@@ -90,6 +90,8 @@ public:
     // --- geometry
     Rect frame() const { return m_frame; }
     virtual void setFrame(Rect frame);
+    // Sets the frame at once, even inside an animation block (layout code).
+    void setFrameDirect(Rect frame);
     // Origin is the bounds origin (scroll offset), size is the frame's size.
     Rect bounds() const { return {m_boundsOrigin.x, m_boundsOrigin.y, m_frame.width, m_frame.height}; }
     // Changes the size around the view's centre and the bounds origin.
@@ -219,8 +221,6 @@ protected:
     virtual void willRemoveSubview(const std::shared_ptr<View>&) {}
     void setBoundsOrigin(Point p);
     Point boundsOrigin() const { return m_boundsOrigin; }
-    // Sets a value outside any animation block (internal layout).
-    void setFrameDirect(Rect frame);
 
 private:
     friend class Window;

@@ -4,6 +4,8 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 namespace jc {
 
@@ -35,6 +37,11 @@ bool Window::isKeyboardVisible() const {
 }
 
 KeyboardType Window::keyboardType() const {
+    auto fr = firstResponder();
+    if (auto f = std::dynamic_pointer_cast<TextField>(fr))
+        return f->keyboardType();
+    if (auto t = std::dynamic_pointer_cast<TextView>(fr))
+        return t->keyboardType();
     return KeyboardType::Default;
 }
 
