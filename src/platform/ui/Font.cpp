@@ -150,7 +150,10 @@ void wrapParagraph(Faces& fs, Faces::Face& f, std::string_view para, double size
             i++;
         }
         if (i >= n) {
-            out.emplace_back(para.substr(starts[lineStart], starts[n] - starts[lineStart]));
+            size_t last = n;
+            while (last > lineStart && cps[last - 1] == U' ')
+                last--;
+            out.emplace_back(para.substr(starts[lineStart], starts[last] - starts[lineStart]));
             break;
         }
         size_t end = i;        // first code point of the next line
