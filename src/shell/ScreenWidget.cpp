@@ -8,8 +8,10 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "shell/NativeTextEditor.h"
 #include "shell/ViewPainter.h"
 
 namespace jc::shell {
@@ -21,16 +23,18 @@ ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_s
     // Spinners step 12 times a second and animations want smooth frames;
     // nothing else paints without a change of the model.
     m_animationTimer.setSingleShot(true);
-    connect(&m_animationTimer, &QTimer::timeout, this, [this] { update(); });
+    connect(&m_animationTimer, &QTimer::timeout, this, &ScreenWidget::modelChanged);
     m_clockTimer.setSingleShot(true);
     connect(&m_clockTimer, &QTimer::timeout, this, [this] {
         update(QRect(0, 0, width(), int(std::ceil(kStatusBarHeight * m_scale))));
         scheduleStatusBarTick();
     });
     scheduleStatusBarTick();
+    m_editor = new NativeTextEditor(*this);
     // The model reports its first change after each paint, from whichever
     // thread made it; the repaint is queued to this one.
-    ui::setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); });
+    ui::setChangeListener(
+        [this] { QMetaObject::invokeMethod(this, &ScreenWidget::modelChanged, Qt::QueuedConnection); });
 }
 
 ScreenWidget::~ScreenWidget() { ui::setChangeListener({}); }
@@ -45,7 +49,10 @@ std::shared_ptr<Window> ScreenWidget::touchWindow() const {
     return nullptr;
 }
 
-void ScreenWidget::modelChanged() { update(); }
+void ScreenWidget::modelChanged() {
+    m_editor->sync();
+    update();
+}
 
 Point ScreenWidget::toModel(QPointF pt) const { return {pt.x() / m_scale, pt.y() / m_scale}; }
 
@@ -63,7 +70,8 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.scale(m_scale, m_scale);
     bool wantsFrame = false;
-    paintScreen(p, RunLoop::main().now(), &wantsFrame);
+    auto edited = m_editor->field();
+    paintScreen(p, RunLoop::main().now(), &wantsFrame, edited.get());
     if (View::runningAnimationCount() > 0) {
         m_animationTimer.start(16);
     } else if (wantsFrame && !m_animationTimer.isActive()) {
@@ -82,16 +90,17 @@ QImage ScreenWidget::render(double scale) const {
     QPainter p(&img);
     p.scale(scale, scale);
     bool wantsFrame = false;
-    paintScreen(p, RunLoop::main().now(), &wantsFrame);
+    paintScreen(p, RunLoop::main().now(), &wantsFrame, nullptr);
     p.end();
     return img;
 }
 
-void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame) const {
+void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited) const {
     p.fillRect(QRectF(0, 0, kScreenWidth, kScreenHeight), Qt::black);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ViewPainter painter(now);
+    painter.setNativelyEdited(nativelyEdited);
     for (const auto& w : windows()) {
         if (!w)
             continue;
@@ -189,6 +198,6 @@ void ScreenWidget::wheelEvent(QWheelEvent* e) {
     afterInput();
 }
 
-void ScreenWidget::afterInput() { update(); }
+void ScreenWidget::afterInput() { modelChanged(); }
 
 }  // namespace jc::shell

@@ -24,6 +24,8 @@ constexpr double kScreenWidth = 320;
 constexpr double kScreenHeight = 480;
 constexpr double kStatusBarHeight = 20;
 
+class NativeTextEditor;
+
 class ScreenWidget : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ public:
     QPointF toWidget(Point modelPoint) const;
 
     bool hasPainted() const { return m_painted; }
+    NativeTextEditor& editor() { return *m_editor; }
 
 signals:
     void firstFramePainted();
@@ -60,7 +63,7 @@ protected:
     void wheelEvent(QWheelEvent*) override;
 
 private:
-    void paintScreen(QPainter& p, double now, bool* wantsFrame) const;
+    void paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited) const;
     void paintStatusBar(QPainter& p) const;
     void scheduleStatusBarTick();
 
@@ -68,6 +71,7 @@ private:
 
     double m_scale;
     std::weak_ptr<Window> m_touching;
+    NativeTextEditor* m_editor;
     QTimer m_animationTimer;
     QTimer m_clockTimer;
     bool m_painted = false;

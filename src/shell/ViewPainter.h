@@ -7,11 +7,17 @@
 #include <QFont>
 #include <QPainter>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <QImage>
+
+#include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
 
 namespace jc {
-class View;
+class Image;
 }
 
 namespace jc::shell {
@@ -24,6 +30,9 @@ public:
     // `now` is the run loop clock, for anything that moves by time (spinners).
     explicit ViewPainter(double now) : m_now(now) {}
 
+    // The field a native editor lies over: its text is left to the editor.
+    void setNativelyEdited(const View* field) { m_nativelyEdited = field; }
+
     void paint(QPainter& p, const View& view);
 
     // True when something painted moves by itself (a spinning busy indicator),
@@ -32,13 +41,28 @@ public:
 
     // The bundled font of the model's text measurement, at a pixel size.
     static QFont font(double pointSize, bool bold = false);
+    static QFont font(const Font& font);
+    // The model's image as a Qt image (converted once per image).
+    static QImage qimage(const std::shared_ptr<Image>& image);
+    // Where an image of `size` goes in `bounds` under a content mode.
+    static QRectF placeImage(QSizeF size, QRectF bounds, ContentMode mode);
+    static void drawImage(QPainter& p, const std::shared_ptr<Image>& image, QRectF bounds, ContentMode mode);
+    // Lines of text in the model's font, centred vertically in `box` and
+    // aligned across it by the model's own measure of each line.
+    static void drawLines(QPainter& p, const std::vector<std::string>& lines, const Font& font, Color color,
+                          QRectF box, TextAlignment align, Color shadow = Color::clear(), Size shadowOffset = {});
 
 private:
     void paintContent(QPainter& p, const View& view);
     void paintActivityIndicator(QPainter& p, const View& view);
+    void paintImageView(QPainter& p, const View& view);
+    void paintLabel(QPainter& p, const View& view);
+    void paintButton(QPainter& p, const View& view);
+    void paintTextField(QPainter& p, const View& view);
 
     double m_now;
     bool m_wantsFrame = false;
+    const View* m_nativelyEdited = nullptr;
 };
 
 }  // namespace jc::shell

@@ -1,0 +1,110 @@
+#include <QLineEdit>
+
+#include "ScreenFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "shell/NativeTextEditor.h"
+
+namespace jc::shell::testing {
+namespace {
+
+using InputTest = ScreenFixture;
+
+TEST_F(InputTest, AClickAtAControlsPointFiresItsActionAtAnyScale) {
+    for (double scale : {1.0, 2.0}) {
+        auto button = Button::buttonWithType(ButtonType::RoundedRect);
+        button->setFrame({100, 300, 120, 40});
+        button->setTitleForState("Send", ControlStateNormal);
+        int fired = 0;
+        button->addAction([&](const std::shared_ptr<View>&) { ++fired; }, ControlEventTouchUpInside);
+        window->addSubview(button);
+        makeScreen(scale);
+        click({160, 320});
+        EXPECT_EQ(fired, 1) << "scale " << scale;
+        click({160, 360});  // below the button
+        click({90, 320});   // left of it
+        EXPECT_EQ(fired, 1) << "scale " << scale;
+        button->removeFromSuperview();
+    }
+}
+
+TEST_F(InputTest, APressDraggedOffAControlDoesNotFireIt) {
+    auto button = Button::buttonWithType(ButtonType::RoundedRect);
+    button->setFrame({100, 300, 120, 40});
+    int fired = 0;
+    button->addAction([&](const std::shared_ptr<View>&) { ++fired; }, ControlEventTouchUpInside);
+    window->addSubview(button);
+    makeScreen();
+    drag({160, 320}, {160, 420});
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(button->isHighlighted());
+}
+
+// Refuses letters and, like the live formatter, rewrites the text later.
+class DigitsOnly : public TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharactersInRangeReplacementString(const std::shared_ptr<TextField>&, TextRange,
+                                                                 const std::string& s) override {
+        return s.empty() || std::isdigit(static_cast<unsigned char>(s[0]));
+    }
+};
+
+TEST_F(InputTest, TypingReachesTheModelsFieldAndTheModelsRewriteReachesTheNativeField) {
+    auto field = TextField::initWithFrame({20, 100, 280, 31});
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    auto delegate = std::make_shared<DigitsOnly>();
+    field->setDelegate(delegate);
+    std::vector<std::string> changes;
+    field->addAction([&](const std::shared_ptr<View>&) { changes.push_back(field->text()); },
+                     ControlEventEditingChanged);
+    window->addSubview(field);
+    auto& s = makeScreen(2.0);
+    QLineEdit* edit = s.editor().lineEdit();
+    EXPECT_FALSE(edit->isVisible());
+
+    click({160, 115});
+    ASSERT_TRUE(field->isEditing());
+    ASSERT_TRUE(edit->isVisible());
+    // The editor lies over the field's text area, in pixels of the screen.
+    QRect g = edit->geometry();
+    EXPECT_NEAR(g.center().x(), 320, 20);
+    EXPECT_NEAR(g.center().y(), 230, 4);
+
+    s.editor().typeText("55a5");
+    EXPECT_EQ(field->text(), "555");
+    EXPECT_EQ(edit->text(), "555") << "the refused letter stays in the native field";
+    EXPECT_EQ(changes, (std::vector<std::string>{"5", "55", "555"}));
+
+    // The native field's backspace deletes in the model.
+    s.editor().replaceText("55");
+    EXPECT_EQ(field->text(), "55");
+
+    // The model rewrites the text (the formatter's timer): the native field follows.
+    field->setText("(55) ");
+    s.modelChanged();
+    EXPECT_EQ(edit->text(), "(55) ");
+    s.editor().typeText("1");
+    EXPECT_EQ(field->text(), "(55) 1");
+
+    // Ending the edit in the model takes the editor away.
+    field->resignFirstResponder();
+    s.modelChanged();
+    EXPECT_FALSE(edit->isVisible());
+}
+
+TEST_F(InputTest, ReturnInTheNativeFieldIsTheModelsReturnKey) {
+    auto field = TextField::initWithFrame({20, 100, 280, 31});
+    int returns = 0;
+    field->addAction([&](const std::shared_ptr<View>&) { ++returns; }, ControlEventEditingDidEndOnExit);
+    window->addSubview(field);
+    auto& s = makeScreen();
+    click({160, 115});
+    ASSERT_TRUE(s.editor().lineEdit()->isVisible());
+    emit s.editor().lineEdit()->returnPressed();
+    EXPECT_EQ(returns, 1);
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(s.editor().lineEdit()->isVisible());
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
