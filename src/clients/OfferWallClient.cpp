@@ -1,0 +1,168 @@
+#include "clients/OfferWallClient.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "clients/ClientSupport.h"
+#include "clients/OfferWallPanel.h"
+#include "platform/core/Device.h"
+#include "platform/core/Http.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+
+namespace jc {
+
+namespace {
+
+std::shared_ptr<OfferWallClient>& sharedClient() {
+    static std::shared_ptr<OfferWallClient> client;
+    return client;
+}
+
+// A whole decimal integer, or nothing.
+std::optional<int> parseBalance(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.pop_back();
+    if (t.empty() || t.size() > 10)
+        return std::nullopt;
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 2147483647L)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::vector<OfferWallStoreItem> parseGoods(const std::string& text) {
+    std::vector<OfferWallStoreItem> goods;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        auto tab1 = line.find('\t');
+        auto tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos)
+            continue;
+        auto quantity = parseBalance(line.substr(tab2 + 1));
+        if (!quantity)
+            continue;
+        goods.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), *quantity});
+    }
+    return goods;
+}
+
+}  // namespace
+
+std::shared_ptr<OfferWallClient> OfferWallClient::requestOfferWallClient(
+    std::shared_ptr<OfferWallConnectDelegate> config) {
+    auto& client = sharedClient();
+    if (!client && config) {
+        client.reset(new OfferWallClient(std::move(config)));
+        client->start();
+    }
+    return client;
+}
+
+void OfferWallClient::resetForTests() {
+    auto& client = sharedClient();
+    if (client)
+        client->waitForFetches();
+    client.reset();
+}
+
+OfferWallClient::OfferWallClient(std::shared_ptr<OfferWallConnectDelegate> config)
+    : m_config(std::move(config)), m_worker(OperationQueue::create(1)) {}
+
+OfferWallClient::~OfferWallClient() = default;
+
+void OfferWallClient::start() {
+    m_appID = m_config->appID();
+    m_password = m_config->appPassword();
+    m_version = m_config->appVersion();
+    m_user = device::uniqueIdentifier();
+    m_base = clients::hostUrl("JESTOCALL_OFFERWALL_URL");
+    m_connected = true;
+    log::debug("Offer wall client started, version " + m_version);
+    fetchGoods();
+}
+
+std::string OfferWallClient::pageUrl(const std::string& page, const std::string& user) const {
+    return m_base + "/offerwall/" + page + "?appid=" + clients::escape(m_appID) +
+           "&version=" + clients::escape(m_version) + "&user=" + clients::escape(user) +
+           "&sig=" + clients::signature(m_appID, user, m_password);
+}
+
+void OfferWallClient::setOfferWallTransitionEffect(int effect) { m_transitionEffect = effect; }
+
+void OfferWallClient::requestOfferWallPoints() {
+    if (!m_connected)
+        return;
+    std::weak_ptr<OfferWallClient> weak = shared_from_this();
+    std::string url = pageUrl("points", m_user);
+    clients::run(*m_worker, [weak, url] {
+        std::string answer = http::get(url);
+        RunLoop::main().perform([weak, answer] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto balance = parseBalance(answer);
+            if (balance)
+                self->m_lastBalance = *balance;
+            else
+                log::debug("Offer wall points request failed");
+            NotificationCenter::defaultCenter().post(OfferWallPointsResponse,
+                                                     std::make_shared<int>(self->m_lastBalance));
+        });
+    });
+}
+
+void OfferWallClient::fetchGoods() {
+    std::weak_ptr<OfferWallClient> weak = shared_from_this();
+    std::string url = pageUrl("goods", m_user);
+    clients::run(*m_worker, [weak, url] {
+        auto goods = parseGoods(http::get(url));
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->m_goodsMutex);
+            self->m_goods = std::move(goods);
+        }
+    });
+}
+
+std::vector<OfferWallStoreItem> OfferWallClient::offerWallOwnedGoods() {
+    std::lock_guard lock(m_goodsMutex);
+    return m_goods;
+}
+
+std::shared_ptr<View> OfferWallClient::showOfferWall(const std::string& userIdentity) {
+    return OfferWallPanel::create(pageUrl("wall", userIdentity), m_transitionEffect, false);
+}
+
+std::shared_ptr<View> OfferWallClient::showOfferWallGoodsStore() {
+    if (m_goodsStore)
+        m_goodsStore->removeFromSuperview();
+    m_goodsStore = OfferWallPanel::create(pageUrl("store", m_user), m_transitionEffect, true);
+    // Bought goods show up in the owned list the next time it is asked for.
+    fetchGoods();
+    return m_goodsStore;
+}
+
+void OfferWallClient::enableOfferWallOrientation(const std::shared_ptr<ViewController>& screen) {
+    m_orientationScreen = screen;
+}
+
+void OfferWallClient::updateOfferWallOrientation(const std::shared_ptr<ViewController>& screen) {
+    m_orientationScreen = screen;
+}
+
+void OfferWallClient::disconnectOfferWall() {
+    if (!m_connected)
+        return;
+    m_connected = false;
+    log::debug("Offer wall client disconnected");
+}
+
+void OfferWallClient::waitForFetches() { m_worker->waitUntilAllOperationsAreFinished(); }
+
+}  // namespace jc
