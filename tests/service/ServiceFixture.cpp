@@ -1,6 +1,10 @@
 #include "ServiceFixture.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +58,11 @@ void RecordingService::on(const std::string& path, std::string body) {
 void RecordingService::on(const std::string& path, Answer answer) {
     std::lock_guard lock(m_mutex);
     m_answers[path] = std::move(answer);
+}
+
+void RecordingService::clear() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
 }
 
 std::vector<SeenRequest> RecordingService::requests() const {
@@ -111,10 +120,17 @@ void ServiceTest::waitFor(const std::function<bool()>& predicate) {
 }
 
 void ServiceTest::refuseConnections() {
-    // Bind a port and let it go again: nothing listens there afterwards.
-    httplib::Server probe;
-    int port = probe.bind_to_any_port("127.0.0.1");
-    probe.stop();
+    // Bind a port and close it again: nothing listens there afterwards.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    ::close(fd);
     std::string url = "http://127.0.0.1:" + std::to_string(port);
     setenv("JESTOCALL_SERVICE_URL", url.c_str(), 1);
     setenv("JESTOCALL_DEV_URL", url.c_str(), 1);

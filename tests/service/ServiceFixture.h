@@ -18,6 +18,7 @@
 
 #include "data/records/UserDetails.h"
 #include "data/service/AppContext.h"
+#include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
 #include "support/TempDir.h"
@@ -50,6 +51,7 @@ public:
     void on(const std::string& path, std::string body);
     void on(const std::string& path, Answer answer);
 
+    void clear();  // forgets the requests seen so far
     std::vector<SeenRequest> requests() const;
     std::vector<SeenRequest> requests(const std::string& path) const;
     // The one request to the path; fails the test when there is not exactly one.
@@ -140,6 +142,9 @@ protected:
     // md5 of the text, lower case: what a verifier of that text must be.
     static std::string verifierOf(const std::string& text);
 
+    // Keeps the requests' diagnostics out of the test output; a test may
+    // capture the log itself.
+    log::Capture quiet;
     TempDir documents;
     RecordingService service;
     std::shared_ptr<TestController> controller = std::make_shared<TestController>();
