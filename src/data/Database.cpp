@@ -127,7 +127,9 @@ void Database::createdEditableCopyOfDatabaseIfNeeded(const std::string& fileName
 Database::Handle Database::initializedDatabase(Handle) {
     const std::string path = files::join(files::documentsDir(), kStoreFile);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // Never create the file here: an empty store made when the shipped copy
+    // failed would stop every later launch from copying the real one.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         log::debug("Failed to open database with message '" + message + "'.");

@@ -398,11 +398,16 @@ TEST_F(Store, MissingShippedStoreIsReportedAndTheLaunchGoesOn) {
 
     EXPECT_TRUE(log.contains("Failed to create writable database file with message 'No such file or directory'."));
     EXPECT_FALSE(std::filesystem::exists(storePath() + ".partial"));
-    // The open made an empty store, whose statements fail.
-    ASSERT_NE(h, nullptr);
+    // No empty store is made in its place, so the next launch copies the real one.
+    EXPECT_EQ(h, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(storePath()));
+    EXPECT_TRUE(log.contains("Failed to open database with message '"));
     EXPECT_FALSE(Database::getUserDetails(h)->tokenid().has_value());
     EXPECT_FALSE(Database::updateEID(h, 5));
-    EXPECT_TRUE(log.contains("Error: failed to prepare statement with message 'no such table: prankOptionsEID'."));
+
+    launch();
+    EXPECT_NE(h, nullptr);
+    EXPECT_TRUE(Database::updateEID(h, 5));
 }
 
 TEST_F(Store, CopyOfAReadOnlyShippedStoreIsWritable) {
