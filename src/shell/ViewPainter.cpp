@@ -1,6 +1,7 @@
 #include "shell/ViewPainter.h"
 
 #include <QFontDatabase>
+#include <QPainterPath>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -8,7 +9,13 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -141,7 +148,36 @@ void ViewPainter::paint(QPainter& p, const View& view) {
     for (const auto& sub : view.subviews())
         if (sub)
             paint(p, *sub);
+    p.translate(b.x, b.y);
+    paintOverlay(p, view);
     p.restore();
+}
+
+void ViewPainter::paintOverlay(QPainter& p, const View& view) {
+    if (dynamic_cast<const ScrollView*>(&view)) {
+        paintScrollIndicators(p, view);
+        return;
+    }
+    if (auto* picker = dynamic_cast<const PickerView*>(&view)) {
+        Rect f = view.frame();
+        QRectF wheels(10, 10, f.width - 20, f.height - 20);
+        // The wheels curve away: shade their top and bottom.
+        QLinearGradient shade(wheels.topLeft(), wheels.bottomLeft());
+        shade.setColorAt(0, QColor(0, 0, 0, 150));
+        shade.setColorAt(0.3, QColor(0, 0, 0, 0));
+        shade.setColorAt(0.7, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 150));
+        p.fillRect(wheels, shade);
+        if (picker->showsSelectionIndicator()) {
+            QRectF sel(4, f.height / 2 - 22, f.width - 8, 44);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(90, 100, 130), 1));
+            p.setBrush(QColor(150, 165, 210, 90));
+            p.drawRoundedRect(sel, 4, 4);
+            p.restore();
+        }
+    }
 }
 
 void ViewPainter::paintContent(QPainter& p, const View& view) {
@@ -164,6 +200,262 @@ void ViewPainter::paintContent(QPainter& p, const View& view) {
     if (dynamic_cast<const TextField*>(&view)) {
         paintTextField(p, view);
         return;
+    }
+    if (dynamic_cast<const Switch*>(&view)) {
+        paintSwitch(p, view);
+        return;
+    }
+    if (dynamic_cast<const SegmentedControl*>(&view)) {
+        paintSegmentedControl(p, view);
+        return;
+    }
+    if (dynamic_cast<const PickerView*>(&view)) {
+        paintPicker(p, view);
+        return;
+    }
+    if (dynamic_cast<const Toolbar*>(&view)) {
+        paintToolbar(p, view);
+        return;
+    }
+    if (dynamic_cast<const TextView*>(&view)) {
+        paintTextView(p, view);
+        return;
+    }
+}
+
+void ViewPainter::paintSwitch(QPainter& p, const View& view) {
+    const auto& sw = static_cast<const Switch&>(view);
+    Rect f = view.frame();
+    QRectF r(0.5, 0.5, f.width - 1, f.height - 1);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!sw.isEnabled())
+        p.setOpacity(p.opacity() * 0.5);
+    double radius = 5;
+    QPainterPath track;
+    track.addRoundedRect(r, radius, radius);
+    p.setClipPath(track, Qt::IntersectClip);
+    // The "ON" half in blue, the "OFF" half in white; the knob covers one.
+    double knobW = r.width() * 0.42;
+    QRectF on(r.left(), r.top(), r.width() - knobW, r.height());
+    QRectF off(r.left() + knobW, r.top(), r.width() - knobW, r.height());
+    if (sw.isOn()) {
+        QLinearGradient g(on.topLeft(), on.bottomLeft());
+        g.setColorAt(0, QColor(30, 110, 230));
+        g.setColorAt(1, QColor(90, 160, 250));
+        p.fillRect(on, g);
+        p.setPen(Qt::white);
+        p.setFont(font(Font::boldSystemFontOfSize(16)));
+        p.drawText(on, Qt::AlignCenter, "ON");
+    } else {
+        p.fillRect(off, QColor(238, 238, 238));
+        p.setPen(QColor(120, 120, 120));
+        p.setFont(font(Font::boldSystemFontOfSize(16)));
+        p.drawText(off, Qt::AlignCenter, "OFF");
+    }
+    QRectF knob(sw.isOn() ? r.right() - knobW : r.left(), r.top(), knobW, r.height());
+    QLinearGradient kg(knob.topLeft(), knob.bottomLeft());
+    kg.setColorAt(0, QColor(250, 250, 250));
+    kg.setColorAt(1, QColor(205, 205, 205));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.setBrush(kg);
+    p.drawRoundedRect(knob, radius, radius);
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(130, 130, 130), 1));
+    p.drawRoundedRect(r, radius, radius);
+    p.restore();
+}
+
+void ViewPainter::paintSegmentedControl(QPainter& p, const View& view) {
+    const auto& sc = static_cast<const SegmentedControl&>(view);
+    Rect f = view.frame();
+    int n = sc.numberOfSegments();
+    if (n == 0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    bool bar = sc.segmentedControlStyle() == SegmentedControlStyle::Bar;
+    QColor tint = toQColor(sc.tintColor());
+    QRectF r(0.5, 0.5, f.width - 1, f.height - 1);
+    double radius = bar ? 4 : 8;
+    QPainterPath shape;
+    shape.addRoundedRect(r, radius, radius);
+    p.setClipPath(shape, Qt::IntersectClip);
+    for (int i = 0; i < n; ++i) {
+        Rect sr = sc.rectForSegment(i);
+        QRectF seg(sr.x, sr.y, sr.width, sr.height);
+        bool selected = i == sc.selectedSegmentIndex() && !sc.isMomentary();
+        QLinearGradient g(seg.topLeft(), seg.bottomLeft());
+        if (selected) {
+            QColor base = bar ? tint.darker(130) : QColor(40, 110, 220);
+            g.setColorAt(0, base.lighter(130));
+            g.setColorAt(1, base);
+        } else if (bar) {
+            g.setColorAt(0, tint.lighter(140));
+            g.setColorAt(1, tint);
+        } else {
+            g.setColorAt(0, QColor(255, 255, 255));
+            g.setColorAt(1, QColor(225, 225, 225));
+        }
+        p.fillRect(seg, g);
+        if (i > 0) {
+            p.setPen(QPen(QColor(120, 120, 120), 1));
+            p.drawLine(QPointF(seg.left(), 0), QPointF(seg.left(), f.height));
+        }
+        Color ink = (selected || bar) ? Color::white() : Color{0.3, 0.3, 0.3, 1};
+        if (!sc.isEnabledForSegmentAtIndex(i))
+            ink.alpha = 0.4;
+        if (auto image = sc.imageForSegmentAtIndex(i)) {
+            Size s = image->size();
+            drawImage(p, image, QRectF(seg.center().x() - s.width / 2, seg.center().y() - s.height / 2, s.width, s.height),
+                      ContentMode::ScaleToFill);
+        } else if (auto title = sc.titleForSegmentAtIndex(i)) {
+            Font font = Font::boldSystemFontOfSize(bar ? 12 : 13);
+            auto lines = text::layoutLines(*title, font, seg.width() - 6, LineBreakMode::TailTruncation, 1);
+            drawLines(p, lines, font, ink, seg, TextAlignment::Center);
+        }
+    }
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(110, 110, 110), 1));
+    p.drawRoundedRect(r, radius, radius);
+    p.restore();
+}
+
+void ViewPainter::paintPicker(QPainter& p, const View& view) {
+    const auto& picker = static_cast<const PickerView&>(view);
+    Rect f = view.frame();
+    QRectF r(0, 0, f.width, f.height);
+    p.save();
+    // A dark frame around white wheels that fade at top and bottom.
+    QLinearGradient frame(r.topLeft(), r.bottomLeft());
+    frame.setColorAt(0, QColor(60, 60, 70));
+    frame.setColorAt(0.5, QColor(110, 110, 120));
+    frame.setColorAt(1, QColor(60, 60, 70));
+    p.fillRect(r, frame);
+    QRectF wheels = r.adjusted(10, 10, -10, -10);
+    p.fillRect(wheels, Qt::white);
+    p.restore();
+    // The rows (subviews) paint over the wheels; the shading and the
+    // selection bar are painted over them afterwards by paintPickerOverlay.
+    (void)picker;
+}
+
+void ViewPainter::paintTextView(QPainter& p, const View& view) {
+    const auto& tv = static_cast<const TextView&>(view);
+    if (m_nativelyEdited == &view)
+        return;
+    Rect f = view.frame();
+    Rect b = view.bounds();
+    const double inset = 8;
+    auto lines = tv.displayLines();
+    Font font = tv.font();
+    double lh = font.lineHeight();
+    p.save();
+    p.setClipRect(QRectF(0, 0, f.width, f.height), Qt::IntersectClip);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double top = inset + lh * double(i) - b.y;
+        if (top + lh < 0)
+            continue;
+        if (top > f.height)
+            break;
+        drawLines(p, {lines[i]}, font, tv.textColor(), QRectF(inset, top, f.width - 2 * inset, lh),
+                  tv.textAlignment());
+    }
+    p.restore();
+}
+
+void ViewPainter::paintScrollIndicators(QPainter& p, const View& view) {
+    const auto& sv = static_cast<const ScrollView&>(view);
+    if (!sv.isDragging() && !sv.isScrollAnimating())
+        return;
+    Rect f = view.frame();
+    Size content = sv.contentSize();
+    Point offset = sv.contentOffset();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 120));
+    if (sv.showsVerticalScrollIndicator() && content.height > f.height && content.height > 0) {
+        double len = std::max(20.0, f.height * f.height / content.height);
+        double y = (f.height - len) * std::clamp(offset.y / (content.height - f.height), 0.0, 1.0);
+        p.drawRoundedRect(QRectF(f.width - 5, y + 2, 3, len - 4), 1.5, 1.5);
+    }
+    if (sv.showsHorizontalScrollIndicator() && content.width > f.width && content.width > 0) {
+        double len = std::max(20.0, f.width * f.width / content.width);
+        double x = (f.width - len) * std::clamp(offset.x / (content.width - f.width), 0.0, 1.0);
+        p.drawRoundedRect(QRectF(x + 2, f.height - 5, len - 4, 3), 1.5, 1.5);
+    }
+    p.restore();
+}
+
+void ViewPainter::paintBarBackground(QPainter& p, QRectF r, int style, Color tint) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    if (tint.alpha > 0) {
+        QColor t = toQColor(tint);
+        g.setColorAt(0, t.lighter(135));
+        g.setColorAt(0.5, t);
+        g.setColorAt(1, t.darker(115));
+    } else if (style == int(BarStyle::Default)) {
+        g.setColorAt(0, QColor(176, 188, 205));
+        g.setColorAt(0.5, QColor(128, 146, 171));
+        g.setColorAt(1, QColor(109, 132, 162));
+    } else {
+        int a = style == int(BarStyle::BlackTranslucent) ? 190 : 255;
+        g.setColorAt(0, QColor(80, 80, 80, a));
+        g.setColorAt(0.5, QColor(30, 30, 30, a));
+        g.setColorAt(1, QColor(5, 5, 5, a));
+    }
+    p.fillRect(r, g);
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
+}
+
+void ViewPainter::paintBarItemBorder(QPainter& p, QRectF r, Color tint, bool done, bool back, bool pressed) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor base = done ? QColor(40, 100, 220) : (tint.alpha > 0 ? toQColor(tint).darker(115) : QColor(95, 120, 155));
+    if (pressed)
+        base = base.darker(130);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, base.lighter(125));
+    g.setColorAt(1, base);
+    p.setBrush(g);
+    p.setPen(QPen(base.darker(160), 1));
+    QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (back) {
+        // The back button points left.
+        QPainterPath path;
+        double tip = std::min(10.0, b.height() / 2);
+        path.moveTo(b.left(), b.center().y());
+        path.lineTo(b.left() + tip, b.top());
+        path.lineTo(b.right() - 4, b.top());
+        path.quadTo(b.right(), b.top(), b.right(), b.top() + 4);
+        path.lineTo(b.right(), b.bottom() - 4);
+        path.quadTo(b.right(), b.bottom(), b.right() - 4, b.bottom());
+        path.lineTo(b.left() + tip, b.bottom());
+        path.closeSubpath();
+        p.drawPath(path);
+    } else {
+        p.drawRoundedRect(b, 5, 5);
+    }
+    p.restore();
+}
+
+void ViewPainter::paintToolbar(QPainter& p, const View& view) {
+    const auto& bar = static_cast<const Toolbar&>(view);
+    Rect f = view.frame();
+    paintBarBackground(p, QRectF(0, 0, f.width, f.height), int(bar.barStyle()), bar.tintColor());
+    for (const auto& item : bar.items()) {
+        if (!item || item->customView() || item->style() == BarButtonItemStyle::Plain)
+            continue;
+        auto v = bar.viewForItem(item);
+        if (!v || v->isHidden())
+            continue;
+        auto* button = dynamic_cast<const Button*>(v.get());
+        paintBarItemBorder(p, toQRect(v->frame()), bar.tintColor(), item->style() == BarButtonItemStyle::Done, false,
+                           button && button->isHighlighted());
     }
 }
 

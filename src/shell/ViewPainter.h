@@ -54,11 +54,23 @@ public:
 
 private:
     void paintContent(QPainter& p, const View& view);
+    // What lies over a view's subviews (scroll indicators, a picker's glass).
+    void paintOverlay(QPainter& p, const View& view);
     void paintActivityIndicator(QPainter& p, const View& view);
     void paintImageView(QPainter& p, const View& view);
     void paintLabel(QPainter& p, const View& view);
     void paintButton(QPainter& p, const View& view);
     void paintTextField(QPainter& p, const View& view);
+    void paintSwitch(QPainter& p, const View& view);
+    void paintSegmentedControl(QPainter& p, const View& view);
+    void paintPicker(QPainter& p, const View& view);
+    void paintTextView(QPainter& p, const View& view);
+    void paintScrollIndicators(QPainter& p, const View& view);
+    void paintToolbar(QPainter& p, const View& view);
+    // A bar's gradient for its style and tint (toolbars, navigation bars).
+    static void paintBarBackground(QPainter& p, QRectF r, int style, Color tint);
+    // The bordered look under a bar item's button.
+    static void paintBarItemBorder(QPainter& p, QRectF r, Color tint, bool done, bool back, bool pressed);
 
     double m_now;
     bool m_wantsFrame = false;

@@ -5,6 +5,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "shell/ViewPainter.h"
 
@@ -180,6 +182,38 @@ TEST_F(PaintTest, ASpinningIndicatorMovesWithTheClockAndAStoppedOneIsNotShown) {
     RunLoop::main().advance(1.0 / 12 + 0.001);
     QImage b = shot();
     EXPECT_NE(a.copy(area), b.copy(area)) << "the wheel did not turn";
+}
+
+// Pixels of a region where blue clearly leads.
+int bluePixels(const QImage& img, QRect region) {
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            QColor c = img.pixelColor(x, y);
+            if (c.blue() > c.red() + 80)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(PaintTest, SwitchesAndSegmentsShowTheirState) {
+    auto sw = Switch::initWithFrame({20, 100, 0, 0});
+    window->addSubview(sw);
+    auto seg = SegmentedControl::initWithItems({"Popular", "New", "Top"});
+    seg->setFrame({10, 200, 300, 30});
+    window->addSubview(seg);
+    Rect swf = sw->frame();
+    QRect swArea(int(swf.x), int(swf.y), int(swf.width), int(swf.height));
+    QImage img = shot();
+    EXPECT_EQ(bluePixels(img, swArea), 0) << "an off switch shows no blue";
+    EXPECT_EQ(bluePixels(img, QRect(10, 200, 300, 30)), 0) << "no segment is selected";
+    sw->setOn(true);
+    seg->setSelectedSegmentIndex(1);
+    img = shot();
+    EXPECT_GT(bluePixels(img, swArea), 300);
+    EXPECT_EQ(bluePixels(img, QRect(15, 205, 90, 20)), 0);
+    EXPECT_GT(bluePixels(img, QRect(115, 205, 90, 20)), 900);
+    EXPECT_EQ(bluePixels(img, QRect(215, 205, 90, 20)), 0);
 }
 
 TEST_F(PaintTest, ContentModePlacesImagesByTheRules) {
