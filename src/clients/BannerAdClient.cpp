@@ -1,12 +1,15 @@
 #include "clients/BannerAdClient.h"
 
-#include <sstream>
+#include <map>
+#include <vector>
 
 #include "clients/ClientSupport.h"
 #include "platform/core/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 namespace jc {
@@ -18,26 +21,17 @@ OperationQueue& worker() {
     return *queue;
 }
 
-std::optional<BannerAd> parseAd(const std::string& answer) {
-    BannerAd ad;
-    bool hasText = false;
-    std::istringstream in(answer);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "text" && !value.empty()) {
-            ad.text = value;
-            hasText = true;
-        } else if (key == "url") {
-            ad.url = value;
-        }
-    }
-    if (!hasText)
+// Fetches the ad and its picture; runs on the worker.
+std::optional<BannerAd> fetchAd(const std::string& url) {
+    std::vector<std::map<std::string, std::string>> records;
+    clients::readRecords(http::get(url), "ad", records);
+    if (records.empty())
+        return std::nullopt;
+    auto& r = records.front();
+    BannerAd ad{r["id"], r["text"], r["image"], r["click"], nullptr};
+    if (!ad.imageUrl.empty())
+        ad.image = Image::fromBytes(http::get(ad.imageUrl));
+    if (ad.text.empty() && !ad.image)
         return std::nullopt;
     return ad;
 }
@@ -84,10 +78,10 @@ void BannerAdView::request() {
     std::string url = clients::hostUrl("JESTOCALL_ADS_URL") + "/ads/banner?pub=" +
                       clients::escape(delegate->publisherIdForBanner(*this)) +
                       "&w=" + std::to_string(static_cast<int>(m_size.width)) +
-                      "&h=" + std::to_string(static_cast<int>(m_size.height)) + "&seq=" + std::to_string(m_requests);
+                      "&h=" + std::to_string(static_cast<int>(m_size.height));
     std::weak_ptr<BannerAdView> weak = std::static_pointer_cast<BannerAdView>(shared_from_this());
     clients::run(worker(), [weak, url] {
-        auto ad = parseAd(http::get(url));
+        auto ad = fetchAd(url);
         RunLoop::main().perform([weak, ad] {
             if (auto b = weak.lock())
                 b->loaded(ad);
@@ -116,7 +110,10 @@ void BannerAdView::show(const BannerAd& ad) {
     auto delegate = m_delegate.lock();
     if (delegate)
         setBackgroundColor(delegate->bannerBackgroundColor(*this));
-    if (!m_label) {
+    if (!m_imageView) {
+        m_imageView = ImageView::initWithFrame({0, 0, m_size.width, m_size.height});
+        m_imageView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        addSubview(m_imageView);
         m_label = Label::initWithFrame({8, 0, m_size.width - 16, m_size.height});
         m_label->setBackgroundColor(Color::clear());
         m_label->setTextAlignment(TextAlignment::Center);
@@ -124,14 +121,17 @@ void BannerAdView::show(const BannerAd& ad) {
         m_label->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         addSubview(m_label);
     }
+    // The picture carries its own line; the text stands in when it is missing.
+    m_imageView->setImage(ad.image);
+    m_label->setHidden(ad.image != nullptr);
     if (delegate)
         m_label->setTextColor(delegate->bannerPrimaryTextColor(*this));
     m_label->setText(ad.text);
 }
 
 void BannerAdView::endTracking(Point, bool inside) {
-    if (inside && m_ad && !m_ad->url.empty())
-        Application::shared().openURL(m_ad->url);
+    if (inside && m_ad && !m_ad->clickUrl.empty())
+        Application::shared().openURL(m_ad->clickUrl);
 }
 
 }  // namespace jc

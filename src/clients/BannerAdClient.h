@@ -11,12 +11,13 @@
 // fetches run on the client's worker.
 //
 // Over the wire:
-//   GET /ads/banner?pub=P&w=W&h=H&seq=N
-//       P the publisher identifier, W x H the banner size in points, N the
-//       number of the request for this view (1 for the first ad).
-//       answer: lines "key=value"; "text" (required) is the advertisement's
-//       line, "url" (optional) the address a tap on the banner opens. An
-//       answer without a text is no advertisement.
+//   GET /ads/banner?pub=P&w=W&h=H     (P the publisher identifier, W x H the size)
+//       <ad><id>3</id><width>320</width><height>48</height>
+//           <image>address of the banner picture (PNG)</image>
+//           <click>address a tap on the banner opens</click>
+//           <text>the advertisement's line</text></ad>
+//       An answer without an <ad> that has a text or an image (204 no fill,
+//       an error document, nothing at all) is no advertisement.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,8 @@
 namespace jc {
 
 class BannerAdView;
+class Image;
+class ImageView;
 class Label;
 class ViewController;
 
@@ -46,8 +49,11 @@ public:
 };
 
 struct BannerAd {
+    std::string id;
     std::string text;
-    std::string url;
+    std::string imageUrl;
+    std::string clickUrl;
+    std::shared_ptr<Image> image;  // none when the picture could not be loaded
 };
 
 class BannerAdClient {
@@ -82,6 +88,7 @@ private:
     void show(const BannerAd& ad);
 
     std::weak_ptr<BannerAdDelegate> m_delegate;
+    std::shared_ptr<ImageView> m_imageView;
     std::shared_ptr<Label> m_label;
     std::optional<BannerAd> m_ad;
     Size m_size;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Md5.h"
 #include "platform/core/Settings.h"
+#include "platform/core/XmlParser.h"
 
 namespace jc::clients {
 
@@ -38,6 +39,49 @@ std::string hostUrl(const char* envName) {
         return url;
     }
     return settings::serviceUrl();
+}
+
+namespace {
+
+struct RecordReader : XmlParserDelegate {
+    std::string record;
+    std::vector<std::map<std::string, std::string>>* out = nullptr;
+    bool inRecord = false;
+    std::string field;
+    std::string text;
+    void parserDidStartElement(XmlParser&, const std::string& name, const std::map<std::string, std::string>&) override {
+        if (name == record) {
+            inRecord = true;
+            out->emplace_back();
+        } else if (inRecord) {
+            field = name;
+            text.clear();
+        }
+    }
+    void parserFoundCharacters(XmlParser&, std::string_view piece) override {
+        if (!field.empty())
+            text.append(piece);
+    }
+    void parserDidEndElement(XmlParser&, const std::string& name) override {
+        if (name == record) {
+            inRecord = false;
+        } else if (inRecord && name == field) {
+            out->back()[field] = text;
+            field.clear();
+        }
+    }
+};
+
+}  // namespace
+
+bool readRecords(const std::string& bytes, const std::string& record,
+                 std::vector<std::map<std::string, std::string>>& out) {
+    RecordReader reader;
+    reader.record = record;
+    reader.out = &out;
+    auto parser = XmlParser::initWithData(bytes);
+    parser->setDelegate(&reader);
+    return parser->parse();
 }
 
 }  // namespace jc::clients

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/OperationQueue.h"
 
@@ -16,6 +18,11 @@ std::string escape(const std::string& text);
 std::string signature(const std::string& a, const std::string& b, const std::string& c);
 // The host the clients talk to: JESTOCALL_<which>_URL if set, else the service.
 std::string hostUrl(const char* envName);
+
+// Reads the records of a small flat XML answer: every element named `record`
+// becomes one map of its child elements' texts. A document that is not
+// well-formed gives what was read before the error, and false.
+bool readRecords(const std::string& bytes, const std::string& record, std::vector<std::map<std::string, std::string>>& out);
 
 class FunctionOperation : public Operation {
 public:

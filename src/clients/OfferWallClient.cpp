@@ -1,7 +1,9 @@
 #include "clients/OfferWallClient.h"
 
+#include <cctype>
 #include <cstdlib>
-#include <sstream>
+#include <map>
+#include <optional>
 
 #include "clients/ClientSupport.h"
 #include "clients/OfferWallPanel.h"
@@ -20,8 +22,8 @@ std::shared_ptr<OfferWallClient>& sharedClient() {
     return client;
 }
 
-// A whole decimal integer, or nothing.
-std::optional<int> parseBalance(const std::string& text) {
+// A whole non-negative decimal integer, or nothing.
+std::optional<int> parseCount(const std::string& text) {
     std::string t = text;
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
         t.pop_back();
@@ -34,21 +36,25 @@ std::optional<int> parseBalance(const std::string& text) {
     return static_cast<int>(v);
 }
 
-std::vector<OfferWallStoreItem> parseGoods(const std::string& text) {
+std::optional<int> parseBalance(const std::string& answer) {
+    std::vector<std::map<std::string, std::string>> records;
+    if (!clients::readRecords(answer, "points", records) || records.size() != 1)
+        return std::nullopt;
+    auto it = records[0].find("balance");
+    if (it == records[0].end())
+        return std::nullopt;
+    return parseCount(it->second);
+}
+
+std::vector<OfferWallStoreItem> parseGoods(const std::string& answer) {
+    std::vector<std::map<std::string, std::string>> records;
     std::vector<OfferWallStoreItem> goods;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        auto tab1 = line.find('\t');
-        auto tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
-        if (tab2 == std::string::npos)
-            continue;
-        auto quantity = parseBalance(line.substr(tab2 + 1));
-        if (!quantity)
-            continue;
-        goods.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), *quantity});
+    if (!clients::readRecords(answer, "item", records))
+        return goods;
+    for (auto& r : records) {
+        OfferWallStoreItem item{r["id"], r["name"], r["description"], parseCount(r["price"]).value_or(0)};
+        if (!item.itemID.empty())
+            goods.push_back(std::move(item));
     }
     return goods;
 }
@@ -89,8 +95,7 @@ void OfferWallClient::start() {
 }
 
 std::string OfferWallClient::pageUrl(const std::string& page, const std::string& user) const {
-    return m_base + "/offerwall/" + page + "?appid=" + clients::escape(m_appID) +
-           "&version=" + clients::escape(m_version) + "&user=" + clients::escape(user) +
+    return m_base + "/offerwall/" + page + "?appid=" + clients::escape(m_appID) + "&user=" + clients::escape(user) +
            "&sig=" + clients::signature(m_appID, user, m_password);
 }
 

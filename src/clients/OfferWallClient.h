@@ -8,16 +8,19 @@
 // on the main thread; network fetches run on the client's own worker and
 // their results come back on the main thread.
 //
-// Over the wire (every request a GET; `sig` is the lower-case MD5 of
-// "appid:user:password", so the password itself never travels):
-//   /offerwall/points?appid=A&version=V&user=U&sig=S
-//       answer: the balance as a decimal integer, nothing else
-//   /offerwall/goods?appid=A&version=V&user=U&sig=S
-//       answer: one owned good per line, "id<TAB>name<TAB>quantity"
-//   /offerwall/wall?appid=A&version=V&user=U&sig=S    the offer wall page
-//   /offerwall/store?appid=A&version=V&user=U&sig=S   the goods store page
+// Over the wire (every request a GET with appid, user and sig, where sig is
+// the lower-case MD5 of "APPID:USER:PASSWORD", so the password itself never
+// travels; values percent-escaped):
+//   /offerwall/points?appid=A&user=U&sig=S
+//       <points><user>U</user><balance>12</balance></points>
+//   /offerwall/goods?appid=A&user=U&sig=S
+//       <goods><item><id>1</id><name>..</name><description>..</description>
+//       <price>10</price></item>...</goods>
+//   /offerwall/wall?...    the offer wall page (HTML)
+//   /offerwall/store?...   the goods store page (HTML)
+// Its pages end with a link to "offerwall:close", which closes the panel.
 // U is the device's identifier, except on the wall, where it is the user
-// identity the caller passes. Values are percent-escaped.
+// identity the caller passes.
 #pragma once
 
 #include <memory>
@@ -52,7 +55,8 @@ public:
 struct OfferWallStoreItem {
     std::string itemID;
     std::string name;
-    int quantity = 0;
+    std::string description;
+    int price = 0;
 };
 
 class OfferWallClient : public std::enable_shared_from_this<OfferWallClient> {

@@ -9,7 +9,9 @@
 #include "clients/BannerAdClient.h"
 #include "clients/OfferWallClient.h"
 #include "clients/OfferWallPanel.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Image.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Label.h"
@@ -27,6 +29,10 @@ protected:
             adRequests.push_back(req.target);
             res.set_content(adAnswer, "text/plain");
         });
+        server.Get("/ads/image/3.png", [](const httplib::Request&, httplib::Response& res) {
+            auto png = files::readFile(files::join(files::resourcesDir(), "images/No-Connection.png"));
+            res.set_content(png.value_or(""), "image/png");
+        });
         server.Get(R"(/offerwall/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard l(mutex);
             wallRequests.push_back(req.target);
@@ -38,7 +44,7 @@ protected:
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
             std::this_thread::yield();
-        std::string base = "http://127.0.0.1:" + std::to_string(port);
+        base = "http://127.0.0.1:" + std::to_string(port);
         setenv("JESTOCALL_ADS_URL", base.c_str(), 1);
         setenv("JESTOCALL_OFFERWALL_URL", base.c_str(), 1);
     }
@@ -60,11 +66,14 @@ protected:
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::string base;
     std::mutex mutex;
     std::vector<std::string> adRequests, wallRequests;
-    std::string adAnswer = "text=Buy more tokens\nurl=http://ads.example/go\n";
-    std::string pointsAnswer = "42";
-    std::string goodsAnswer = "g1\tGold hat\t2\nbroken line\ng2\tSilver cane\t1\n";
+    std::string adAnswer = "<ad><id>3</id><text>Buy more tokens</text><click>http://ads.example/go</click></ad>";
+    std::string pointsAnswer = "<points><user>u</user><balance>42</balance></points>";
+    std::string goodsAnswer =
+        "<goods><item><id>g1</id><name>Gold hat</name><description>Shiny</description><price>2</price></item>"
+        "<item><name>no id</name></item><item><id>g2</id><name>Silver cane</name><price>1</price></item></goods>";
 };
 
 struct Delegate : BannerAdDelegate {
@@ -91,14 +100,22 @@ TEST_F(ClientHost, FirstAdIsReportedOnceAndFreshAdsReplaceItQuietly) {
     ASSERT_TRUE(banner->currentAd());
     EXPECT_EQ(banner->currentAd()->text, "Buy more tokens");
     EXPECT_EQ(banner->backgroundColor(), Color::black());
-    EXPECT_EQ(ads(), std::vector<std::string>{"/ads/banner?pub=a14d2e9f0b3c7e1&w=320&h=48&seq=1"});
+    EXPECT_EQ(ads(), std::vector<std::string>{"/ads/banner?pub=a14d2e9f0b3c7e1&w=320&h=48"});
+    EXPECT_EQ(banner->currentAd()->clickUrl, "http://ads.example/go");
+    EXPECT_FALSE(banner->currentAd()->image) << "no picture named";
 
-    adAnswer = "text=Second ad\n";
+    adAnswer = "<ad><id>3</id><image>" + base + "/ads/image/3.png</image><text>Picture ad</text></ad>";
+    BannerAdClient::requestFreshBannerAd(banner);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !banner->isLoading(); }));
+    ASSERT_TRUE(banner->currentAd()->image);
+    EXPECT_EQ(banner->currentAd()->image->size(), (Size{30, 26}));
+
+    adAnswer = "<ad><id>4</id><text>Second ad</text></ad>";
     BannerAdClient::requestFreshBannerAd(banner);
     BannerAdClient::requestFreshBannerAd(banner);  // ignored: one is under way
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !banner->isLoading(); }));
     EXPECT_EQ(banner->currentAd()->text, "Second ad");
-    EXPECT_EQ(ads().size(), 2u);
+    EXPECT_EQ(ads().size(), 3u);
 
     adAnswer = "";  // a fresh request that brings nothing keeps the shown ad
     BannerAdClient::requestFreshBannerAd(banner);
@@ -108,7 +125,7 @@ TEST_F(ClientHost, FirstAdIsReportedOnceAndFreshAdsReplaceItQuietly) {
 }
 
 TEST_F(ClientHost, FirstAdFailsWithoutAnAnswerOrWithoutAPresentingScreen) {
-    adAnswer = "nothing=here\n";
+    adAnswer = "<error>unknown publisher</error>";
     auto delegate = std::make_shared<Delegate>();
     auto banner = BannerAdClient::requestBannerAdView(delegate);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !delegate->calls.empty(); }));
@@ -154,7 +171,7 @@ TEST_F(ClientHost, OfferWallStartsOnceAndPostsTheBalance) {
     EXPECT_EQ(balances, std::vector<int>{42});
 
     // A failed balance request posts the last known balance.
-    pointsAnswer = "oops";
+    pointsAnswer = "<error>bad signature</error>";
     client->requestOfferWallPoints();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return balances.size() == 2; }));
     EXPECT_EQ(balances[1], 42);
@@ -163,7 +180,8 @@ TEST_F(ClientHost, OfferWallStartsOnceAndPostsTheBalance) {
     auto goods = client->offerWallOwnedGoods();
     ASSERT_EQ(goods.size(), 2u);
     EXPECT_EQ(goods[0].name, "Gold hat");
-    EXPECT_EQ(goods[0].quantity, 2);
+    EXPECT_EQ(goods[0].price, 2);
+    EXPECT_EQ(goods[0].description, "Shiny");
     EXPECT_EQ(goods[1].itemID, "g2");
 
     std::lock_guard l(mutex);
