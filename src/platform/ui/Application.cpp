@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 extern char** environ;
@@ -119,12 +120,14 @@ void Application::setDeviceOrientation(InterfaceOrientation o) {
         return;
     m_deviceOrientation = o;
     NotificationCenter::defaultCenter().post(kDeviceOrientationDidChangeNotification);
-    m_interfaceOrientation = o;
+    if (ViewController::shouldTopControllerAutorotate(o))
+        m_interfaceOrientation = o;
 }
 
 void Application::simulateMemoryWarning() {
     if (auto d = delegate())
         d->applicationDidReceiveMemoryWarning(*this);
+    ViewController::broadcastMemoryWarning();
     NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification);
 }
 

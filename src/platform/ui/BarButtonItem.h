@@ -39,6 +39,7 @@ enum class BarButtonSystemItem {
 class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 public:
     using Handler = TargetAction<BarButtonItem>;
+    virtual ~BarButtonItem() = default;
 
     static std::shared_ptr<BarButtonItem> initWithTitle(std::optional<std::string> title, BarButtonItemStyle style,
                                                         Handler action = {});

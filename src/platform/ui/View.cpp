@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace jc {
@@ -514,10 +515,18 @@ std::shared_ptr<Window> View::window() const {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before) {
-    if (before)
+    auto vc = m_viewController.lock();
+    if (before) {
         willMoveToWindow(newWindow);
-    else
+        // A controller with no container hears of its view entering or
+        // leaving the window itself.
+        if (vc && !vc->parentViewController())
+            vc->beginAppearanceTransition(newWindow != nullptr, false);
+    } else {
         didMoveToWindow();
+        if (vc && !vc->parentViewController())
+            vc->endAppearanceTransition();
+    }
     // Copy: a callback may change the subviews.
     auto subs = m_subviews;
     for (auto& s : subs)
