@@ -1,0 +1,126 @@
+// The image loader and its cache in the documents folder.
+#include <gtest/gtest.h>
+
+#include "ServiceFixture.h"
+#include "data/Functions.h"
+#include "data/service/LoadImageOperation.h"
+#include "platform/core/Files.h"
+
+namespace jc::testing {
+namespace {
+
+// A 1 x 1 GIF.
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+    43);
+
+struct Cell {
+    void imageLoaded(std::shared_ptr<LoadImageOperation> op) {
+        // The image is in place before the handler runs.
+        imageWhenHandled = view->image();
+        got.push_back(std::move(op));
+    }
+    std::shared_ptr<ImageView> view = ImageView::create();
+    std::shared_ptr<Image> imageWhenHandled;
+    std::vector<std::shared_ptr<LoadImageOperation>> got;
+};
+
+class ImageLoader : public ServiceTest {
+protected:
+    void load(const std::shared_ptr<LoadImageOperation>& op) {
+        controller->queue()->addOperation(op);
+        waitFor([&] { return !cell->got.empty(); });
+    }
+    std::string thumbUrl(const std::string& name) { return service.baseUrl() + "/images/thumbs/" + name; }
+    bool cached(const std::string& name) { return files::exists(documents.file(name)); }
+
+    std::shared_ptr<Cell> cell = std::make_shared<Cell>();
+    std::shared_ptr<Image> placeholder = Image::fromBytes(kGif);
+    LoadImageOperation::Handler handler() { return {cell, &Cell::imageLoaded}; }
+};
+
+TEST(ImageCacheName, LastPathComponentQueryAndAll) {
+    struct Case {
+        int width;
+        const char* url;
+        const char* name;
+    };
+    const Case cases[] = {
+        {51, "http://h/images/thumbs/x.gif", "w51x.gif"},
+        {51, "http://h/images/thumbs/x.gif//", "w51x.gif"},
+        {0, "http://h/images/thumbs/x.gif", "x.gif"},
+        {51, "http://h/image.php?src=/images/thumbs/y.png&width=51&height=36", "w51y.png&width=51&height=36"},
+        {-3, "plain", "w-3plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoadImageOperation::cacheFileName(c.width, c.url), c.name) << c.url;
+}
+
+TEST_F(ImageLoader, PutsTheImageInItsViewRemovesTheIndicatorAndCachesTheBytes) {
+    service.on("/images/thumbs/x.gif", kGif);
+    auto holder = View::create();
+    auto spinner = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorStyle::Gray);
+    holder->addSubview(spinner);
+    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), spinner, 51);
+    load(op);
+    ASSERT_TRUE(cell->imageWhenHandled);
+    EXPECT_EQ(cell->imageWhenHandled->pixelWidth(), 1);
+    EXPECT_FALSE(spinner->superview());
+    // Only the form with a width alone keeps the address and caches.
+    EXPECT_FALSE(cached("w51x.gif"));
+
+    cell = std::make_shared<Cell>();
+    auto caching = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
+    load(caching);
+    EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), kGif);
+}
+
+TEST_F(ImageLoader, AFailedDownloadKeepsThePlaceholderAndWritesNothing) {
+    auto holder = View::create();
+    auto spinner = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorStyle::Gray);
+    holder->addSubview(spinner);
+    cell->view->setImage(placeholder);
+    // A 404 page is no image; nothing of it is cached.
+    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("gone.gif"), cell->view, handler(), spinner);
+    load(op);
+    EXPECT_EQ(cell->view->image(), placeholder);
+    EXPECT_FALSE(spinner->superview());
+    EXPECT_FALSE(op->image());
+
+    cell->got.clear();
+    auto cachingMiss = LoadImageOperation::initWithImageUrl(thumbUrl("gone.gif"), cell->view, handler(), 51);
+    load(cachingMiss);
+    EXPECT_FALSE(cached("w51gone.gif"));
+
+    refuseConnections();
+    cell->got.clear();
+    auto unreachable = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
+    load(unreachable);
+    EXPECT_EQ(cell->view->image(), placeholder);
+    EXPECT_FALSE(cached("w51x.gif"));
+}
+
+TEST_F(ImageLoader, AnExistingCacheFileIsNeverOverwritten) {
+    ASSERT_TRUE(Functions::writeApplicationData("older bytes", "w51x.gif"));
+    service.on("/images/thumbs/x.gif", kGif);
+    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
+    load(op);
+    EXPECT_TRUE(cell->view->image()) << "the new download is still shown";
+    EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), "older bytes");
+}
+
+TEST_F(ImageLoader, AViewOrTargetThatWentAwayIsLeftAlone) {
+    service.on("/images/thumbs/x.gif", kGif);
+    std::weak_ptr<ImageView> view = cell->view;
+    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
+    cell.reset();
+    EXPECT_TRUE(view.expired());
+    controller->queue()->addOperation(op);
+    controller->queue()->waitUntilAllOperationsAreFinished();
+    RunLoop::main().drain();
+    EXPECT_TRUE(op->image());
+    EXPECT_TRUE(cached("w51x.gif")) << "the cache does not depend on the screen";
+}
+
+}  // namespace
+}  // namespace jc::testing
