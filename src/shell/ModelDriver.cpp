@@ -1,30 +1,171 @@
 #include "shell/ModelDriver.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "shell/NativeTextEditor.h"
 #include "shell/ScreenWidget.h"
 
 namespace jc::shell {
 
-std::shared_ptr<View> ModelDriver::find(const std::string&) const { return nullptr; }
+namespace {
+
+// What a view shows as text: a label's text, a button's title, a field's
+// text or placeholder, a segment's titles.
+std::vector<std::string> textsOf(const View& v) {
+    std::vector<std::string> out;
+    if (auto* l = dynamic_cast<const Label*>(&v)) {
+        if (!l->text().empty())
+            out.push_back(l->text());
+    } else if (auto* b = dynamic_cast<const Button*>(&v)) {
+        if (auto t = b->currentTitle(); t && !t->empty())
+            out.push_back(*t);
+    } else if (auto* f = dynamic_cast<const TextField*>(&v)) {
+        if (!f->text().empty())
+            out.push_back(f->text());
+        if (!f->placeholder().empty())
+            out.push_back(f->placeholder());
+    } else if (auto* t = dynamic_cast<const TextView*>(&v)) {
+        if (!t->text().empty())
+            out.push_back(t->text());
+    } else if (auto* s = dynamic_cast<const SegmentedControl*>(&v)) {
+        for (int i = 0; i < s->numberOfSegments(); ++i)
+            if (auto title = s->titleForSegmentAtIndex(i))
+                out.push_back(*title);
+    }
+    return out;
+}
+
+bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+// Visits the views on screen, frontmost first: the top window first, in
+// each view its later subviews before earlier ones, children before parents.
+bool visitFrontToBack(const std::shared_ptr<View>& v, Rect visible,
+                      const std::function<bool(const std::shared_ptr<View>&, Rect)>& fn) {
+    if (!v || !shown(*v))
+        return false;
+    Rect r = v->convertRectToView(v->bounds(), nullptr);
+    Rect onScreen = r.intersection(visible);
+    Rect inner = v->clipsToBounds() ? onScreen : visible;
+    const auto& subs = v->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (visitFrontToBack(*it, inner, fn))
+            return true;
+    if (onScreen.isEmpty())
+        return false;
+    return fn(v, onScreen);
+}
+
+}  // namespace
+
+static bool visitScreen(const ScreenWidget& screen, const std::function<bool(const std::shared_ptr<View>&, Rect)>& fn) {
+    auto windows = screen.windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (visitFrontToBack(*it, Screen::bounds(), fn))
+            return true;
+        // An alert on the overlay covers what lies below it.
+        if (it == windows.rbegin() && windows.size() > 1)
+            return false;
+    }
+    return false;
+}
+
+std::shared_ptr<View> ModelDriver::find(const std::string& target) const {
+    std::shared_ptr<View> found;
+    visitScreen(m_screen, [&](const std::shared_ptr<View>& v, Rect) {
+        if (v->outletName() == target) {
+            found = v;
+            return true;
+        }
+        for (const auto& t : textsOf(*v))
+            if (t == target) {
+                found = v;
+                return true;
+            }
+        return false;
+    });
+    return found;
+}
 
 bool ModelDriver::tap(const std::string& target, std::string& why) {
-    why = "no view shows \"" + target + "\"";
+    auto v = find(target);
+    if (!v) {
+        why = "no view on screen shows \"" + target + "\"";
+        return false;
+    }
+    auto window = m_screen.touchWindow();
+    Rect r = v->convertRectToView(v->bounds(), nullptr).intersection(Screen::bounds());
+    Point at = r.center();
+    // Tap where the user would; say so when something else lies on top.
+    if (window) {
+        auto hit = window->hitTest(at);
+        bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) || v->isDescendantOfView(hit.get()));
+        if (!reaches) {
+            why = "\"" + target + "\" is covered by " + (hit ? hit->className() : std::string("nothing that takes touches"));
+            return false;
+        }
+    }
+    tapAt(at);
+    return true;
+}
+
+void ModelDriver::tapAt(Point windowPoint) { m_screen.tapAt(windowPoint); }
+
+bool ModelDriver::type(const std::string& target, const std::optional<std::string>& text, std::string& why) {
+    auto v = find(target);
+    auto field = std::dynamic_pointer_cast<TextField>(v);
+    if (!field) {
+        why = v ? "\"" + target + "\" is a " + v->className() + ", not a text field"
+                : "no text field on screen shows \"" + target + "\"";
+        return false;
+    }
+    if (!field->isEditing() && !tap(target, why))
+        return false;
+    m_screen.modelChanged();
+    auto& editor = m_screen.editor();
+    if (editor.field() != field) {
+        why = "\"" + target + "\" did not start editing";
+        return false;
+    }
+    if (text)
+        editor.typeText(QString::fromStdString(*text));
+    else
+        editor.replaceText({});
+    return true;
+}
+
+bool ModelDriver::scroll(const std::string& target, double dy, std::string& why) {
+    auto v = find(target);
+    for (auto s = v; s; s = s->superview()) {
+        if (s->canScrollOnDrag()) {
+            s->dragBy(0, dy);
+            s->endDrag();
+            m_screen.modelChanged();
+            return true;
+        }
+    }
+    why = v ? "\"" + target + "\" is not in a scroll view" : "no view on screen shows \"" + target + "\"";
     return false;
 }
 
-void ModelDriver::tapAt(Point) {}
-
-bool ModelDriver::type(const std::string& target, const std::optional<std::string>&, std::string& why) {
-    why = "no text field \"" + target + "\"";
-    return false;
+bool ModelDriver::textShown(const std::string& text) const {
+    return visitScreen(m_screen, [&](const std::shared_ptr<View>& v, Rect) {
+        for (const auto& t : textsOf(*v))
+            if (t.find(text) != std::string::npos)
+                return true;
+        return false;
+    });
 }
-
-bool ModelDriver::scroll(const std::string& target, double, std::string& why) {
-    why = "no scroll view \"" + target + "\"";
-    return false;
-}
-
-bool ModelDriver::textShown(const std::string&) const { return false; }
 
 bool ModelDriver::modalShown(bool, const std::string&) const { return false; }
 
@@ -35,6 +176,39 @@ bool ModelDriver::press(const std::string& title, std::string& why) {
     return false;
 }
 
-std::string ModelDriver::dumpTree() const { return "{}\n"; }
+namespace {
+
+QJsonObject dumpView(const View& v) {
+    QJsonObject o;
+    o["class"] = QString::fromStdString(v.className());
+    Rect f = v.frame();
+    o["frame"] = QJsonArray{f.x, f.y, f.width, f.height};
+    auto texts = textsOf(v);
+    if (!texts.empty())
+        o["text"] = QString::fromStdString(texts.front());
+    if (!v.outletName().empty())
+        o["outlet"] = QString::fromStdString(v.outletName());
+    if (v.isHidden())
+        o["hidden"] = true;
+    if (v.alpha() < 1)
+        o["alpha"] = v.alpha();
+    QJsonArray subs;
+    for (const auto& s : v.subviews())
+        if (s)
+            subs.append(dumpView(*s));
+    if (!subs.isEmpty())
+        o["subviews"] = subs;
+    return o;
+}
+
+}  // namespace
+
+std::string ModelDriver::dumpTree() const {
+    QJsonArray windows;
+    for (const auto& w : m_screen.windows())
+        if (w)
+            windows.append(dumpView(*w));
+    return QJsonDocument(QJsonObject{{"windows", windows}}).toJson(QJsonDocument::Indented).toStdString();
+}
 
 }  // namespace jc::shell

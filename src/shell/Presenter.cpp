@@ -1,6 +1,7 @@
 #include "shell/Presenter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "shell/ModelDriver.h"
+#include "shell/Script.h"
 #include "shell/ScriptRunner.h"
 #include "shell/QtRunLoopBackend.h"
 #include "shell/ScreenWidget.h"
@@ -32,7 +35,8 @@ void prepareQtEnvironment() {
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage", 1);
 }
 
-Presenter::Presenter(const Options& options) : m_options(options) {
+Presenter::Presenter(const Options& options, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate)
+    : m_options(options), m_makeDelegate(std::move(makeDelegate)) {
     m_sinceStart.start();
     RunLoop::main().reset(std::make_shared<SteadyClock>());
     m_backend = std::make_unique<QtRunLoopBackend>(RunLoop::main());
@@ -59,17 +63,28 @@ Presenter::~Presenter() {
     m_backend.reset();
 }
 
-void Presenter::afterTurn() { m_screen->modelChanged(); }
+void Presenter::afterTurn() {
+    m_lastActivityMs = m_sinceStart.elapsed();
+    m_screen->modelChanged();
+}
 
 void Presenter::launch() {
     // Declining the terms ends the program through the application object;
     // leave Qt's loop so the engines shut down in order.
     Application::shared().setTerminateHandler([](int status) { QApplication::exit(status); });
-    // Until the application controller takes the window over, an empty screen.
-    auto window = Window::create();
-    window->setBackgroundColor(Color::white());
-    window->makeKeyAndVisible();
-    m_keepWindow = window;
+    auto& app = Application::shared();
+    if (m_makeDelegate) {
+        if (auto delegate = m_makeDelegate()) {
+            app.setDelegate(delegate);
+            delegate->applicationDidFinishLaunching(app);
+        }
+    }
+    if (!app.keyWindow()) {
+        log::debug("The application showed no window; showing an empty screen");
+        auto window = Window::create();
+        window->setBackgroundColor(Color::white());
+        window->makeKeyAndVisible();
+    }
 }
 
 int Presenter::run() {
@@ -82,14 +97,84 @@ int Presenter::run() {
     }
     launch();
     m_screen->show();
+    startAutomation();
     int code = QApplication::exec();
     if (auto delegate = Application::shared().delegate())
         delegate->applicationWillTerminate(Application::shared());
     return code;
 }
 
-void Presenter::startAutomation() {}
+void Presenter::startAutomation() {
+    bool outputs = !m_options.screenshot.empty() || !m_options.dumpTree.empty();
+    if (!m_options.script.empty()) {
+        QFile file(QString::fromStdString(m_options.script));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "jestocall: cannot read the script %s\n", m_options.script.c_str());
+            QTimer::singleShot(0, qApp, [] { QApplication::exit(2); });
+            return;
+        }
+        auto parsed = parseScript(file.readAll().toStdString());
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "jestocall: %s: %s\n", m_options.script.c_str(), parsed.error.c_str());
+            QTimer::singleShot(0, qApp, [] { QApplication::exit(2); });
+            return;
+        }
+        m_script = std::make_unique<ScriptRunner>(std::move(parsed.steps), *m_screen, [this, outputs](int code) {
+            if (code != 0 || !outputs) {
+                finish(code);
+                return;
+            }
+            whenSettled([this] { writeOutputs(); });
+        });
+        // Steps start once the window shows the launched program.
+        whenSettled([this] { m_script->start(); });
+        return;
+    }
+    if (outputs)
+        whenSettled([this] { writeOutputs(); });
+}
 
-void Presenter::finish(int code) { QApplication::exit(code); }
+void Presenter::whenSettled(std::function<void()> then) {
+    constexpr qint64 kQuietMs = 500;
+    constexpr qint64 kLimitMs = 15000;
+    auto* poll = new QTimer(this);
+    qint64 start = m_sinceStart.elapsed();
+    connect(poll, &QTimer::timeout, this, [this, poll, start, then = std::move(then)] {
+        qint64 now = m_sinceStart.elapsed();
+        bool quiet = now - m_lastActivityMs >= kQuietMs && View::runningAnimationCount() == 0 && m_screen->hasPainted();
+        if (!quiet && now - start < kLimitMs)
+            return;
+        if (!quiet)
+            log::debug("The launch did not settle; going on");
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start(50);
+}
+
+void Presenter::writeOutputs() {
+    int code = 0;
+    if (!m_options.screenshot.empty()) {
+        if (!m_screen->render(m_screen->scale()).save(QString::fromStdString(m_options.screenshot), "PNG")) {
+            std::fprintf(stderr, "jestocall: cannot write %s\n", m_options.screenshot.c_str());
+            code = 1;
+        }
+    }
+    if (!m_options.dumpTree.empty()) {
+        QFile out(QString::fromStdString(m_options.dumpTree));
+        auto json = ModelDriver(*m_screen).dumpTree();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(json.data(), qint64(json.size())) < 0) {
+            std::fprintf(stderr, "jestocall: cannot write %s\n", m_options.dumpTree.c_str());
+            code = 1;
+        }
+    }
+    finish(code);
+}
+
+void Presenter::finish(int code) {
+    m_exitCode = code;
+    QTimer::singleShot(0, qApp, [code] { QApplication::exit(code); });
+}
 
 }  // namespace jc::shell

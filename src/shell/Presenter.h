@@ -5,8 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace jc {
+class ApplicationDelegate;
+}
 
 namespace jc::shell {
 
@@ -28,7 +33,9 @@ void prepareQtEnvironment();
 class Presenter : public QObject {
     Q_OBJECT
 public:
-    explicit Presenter(const Options& options);
+    // `makeDelegate` makes the application's delegate (the application
+    // controller); the presenter sets it on the application and launches it.
+    Presenter(const Options& options, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate);
     ~Presenter() override;
 
     // Launches the application, shows the window and runs until the program ends.
@@ -40,14 +47,21 @@ private:
     void launch();
     void afterTurn();
     void startAutomation();
+    // Calls `then` once the launch has settled: nothing ran on the run loop for
+    // a moment and no animation plays (or a time limit passed).
+    void whenSettled(std::function<void()> then);
+    void writeOutputs();
     void finish(int code);
 
     Options m_options;
+    std::function<std::shared_ptr<ApplicationDelegate>()> m_makeDelegate;
     std::unique_ptr<QtRunLoopBackend> m_backend;
     std::unique_ptr<ScreenWidget> m_screen;
     std::unique_ptr<ScriptRunner> m_script;
     QElapsedTimer m_sinceStart;
-    std::shared_ptr<void> m_keepWindow;
+    qint64 m_lastActivityMs = 0;
+    int m_exitCode = 0;
+
 };
 
 }  // namespace jc::shell

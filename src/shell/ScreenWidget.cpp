@@ -152,6 +152,14 @@ void ScreenWidget::paintStatusBar(QPainter& p) const {
     p.restore();
 }
 
+void ScreenWidget::tapAt(Point point) {
+    if (auto w = touchWindow()) {
+        w->touchDown(point);
+        w->touchUp(point);
+    }
+    afterInput();
+}
+
 void ScreenWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;

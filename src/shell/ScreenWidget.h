@@ -46,6 +46,9 @@ public:
     // and keep the native text editor in step with the model.
     void modelChanged();
 
+    // A press and release at a point of the screen, as a click would.
+    void tapAt(Point point);
+
     Point toModel(QPointF widgetPoint) const;
     QPointF toWidget(Point modelPoint) const;
 

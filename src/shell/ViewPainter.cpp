@@ -9,7 +9,9 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -194,7 +196,19 @@ void ViewPainter::paintContent(QPainter& p, const View& view) {
         return;
     }
     if (dynamic_cast<const Button*>(&view)) {
-        paintButton(p, view);
+        auto parent = view.superview();
+        if (parent && dynamic_cast<const TabBar*>(parent.get()))
+            paintTabButton(p, view);
+        else
+            paintButton(p, view);
+        return;
+    }
+    if (dynamic_cast<const NavigationBar*>(&view)) {
+        paintNavigationBar(p, view);
+        return;
+    }
+    if (dynamic_cast<const TabBar*>(&view)) {
+        paintTabBar(p, view);
         return;
     }
     if (dynamic_cast<const TextField*>(&view)) {

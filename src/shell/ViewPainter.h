@@ -67,6 +67,9 @@ private:
     void paintTextView(QPainter& p, const View& view);
     void paintScrollIndicators(QPainter& p, const View& view);
     void paintToolbar(QPainter& p, const View& view);
+    void paintNavigationBar(QPainter& p, const View& view);
+    void paintTabBar(QPainter& p, const View& view);
+    void paintTabButton(QPainter& p, const View& view);
     // A bar's gradient for its style and tint (toolbars, navigation bars).
     static void paintBarBackground(QPainter& p, QRectF r, int style, Color tint);
     // The bordered look under a bar item's button.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/JestoAppDelegate.h"
 #include "shell/Presenter.h"
 
 namespace {
@@ -66,6 +67,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("jestocall");
-    jc::shell::Presenter presenter(options);
+    jc::shell::Presenter presenter(options, [] { return jc::JestoAppDelegate::create(); });
     return presenter.run();
 }
