@@ -1,0 +1,109 @@
+#include <QFile>
+#include <QJsonDocument>
+
+#include "ScreenFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "shell/QtRunLoopBackend.h"
+#include "shell/ScriptRunner.h"
+#include "support/TempDir.h"
+
+namespace jc::shell::testing {
+namespace {
+
+// Scripts wait in real time, so this world runs on the steady clock with the
+// run loop driven by Qt, as in the program.
+class ScriptRunnerTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        RunLoop::main().reset(std::make_shared<SteadyClock>());
+        backend = std::make_unique<QtRunLoopBackend>();
+        makeScreen();
+
+        field = TextField::initWithFrame({20, 60, 280, 31});
+        field->setOutletName("phoneTextfield");
+        window->addSubview(field);
+        status = Label::initWithFrame({20, 100, 280, 30});
+        window->addSubview(status);
+        auto send = Button::buttonWithType(ButtonType::RoundedRect);
+        send->setFrame({20, 140, 280, 40});
+        send->setTitleForState("Send", ControlStateNormal);
+        // The answer comes later, from a timer on the run loop.
+        send->addAction(
+            [this](const std::shared_ptr<View>&) {
+                RunLoop::main().addTimer(0.2, false, [this](Timer&) { status->setText("Prank Completed"); });
+            },
+            ControlEventTouchUpInside);
+        window->addSubview(send);
+    }
+    void TearDown() override {
+        backend.reset();
+        ScreenFixture::TearDown();
+    }
+
+    // Runs a script to its end; returns its exit code and what it reported.
+    int run(const std::string& text, std::string* report = nullptr) {
+        auto parsed = parseScript(text);
+        EXPECT_EQ(parsed.error, "");
+        int code = -1;
+        ScriptRunner runner(parsed.steps, *screen, [&](int c) { code = c; });
+        std::string said;
+        runner.setReporter([&](const std::string& line) { said += line + "\n"; });
+        runner.start();
+        QElapsedTimer t;
+        t.start();
+        while (code < 0 && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        if (report)
+            *report = said;
+        return code;
+    }
+
+    std::unique_ptr<QtRunLoopBackend> backend;
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<Label> status;
+    jc::testing::TempDir dir;
+};
+
+TEST_F(ScriptRunnerTest, AScriptTypesTapsWaitsAndWritesItsFiles) {
+    std::string script = "type phoneTextfield \"555\"\n"
+                         "tap Send\n"
+                         "wait-text \"Prank Completed\" 5\n"
+                         "screenshot " + dir.file("shot.png") + "\n"
+                         "dump-tree " + dir.file("tree.json") + "\n";
+    std::string report;
+    ASSERT_EQ(run(script, &report), 0) << report;
+    EXPECT_EQ(field->text(), "555");
+    EXPECT_EQ(status->text(), "Prank Completed");
+    QImage shot(QString::fromStdString(dir.file("shot.png")));
+    EXPECT_EQ(shot.size(), QSize(320, 480));
+    QFile tree(QString::fromStdString(dir.file("tree.json")));
+    ASSERT_TRUE(tree.open(QIODevice::ReadOnly));
+    auto json = tree.readAll();
+    EXPECT_FALSE(QJsonDocument::fromJson(json).isNull());
+    EXPECT_TRUE(json.contains("Prank Completed"));
+    EXPECT_TRUE(json.contains("phoneTextfield"));
+}
+
+TEST_F(ScriptRunnerTest, AFailingStepEndsTheScriptAndIsNamed) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"tap Send\nwait-text \"Never shown\" 0.3\ntap Send\n",
+         "step 2 (line 2) failed: wait-text \"Never shown\" 0.3: \"Never shown\" was not shown within 0.3 s"},
+        {"tap Missing\n", "step 1 (line 1) failed: tap Missing: no view on screen shows \"Missing\""},
+        {"type Send 1\n", "step 1 (line 1) failed: type Send 1: \"Send\" is a Button, not a text field"},
+        {"wait-gone Send 0.2\n", "\"Send\" was still shown within 0.2 s"},
+    };
+    for (const auto& c : cases) {
+        std::string report;
+        EXPECT_EQ(run(c.script, &report), 1) << c.script;
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+    }
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
