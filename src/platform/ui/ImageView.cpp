@@ -22,6 +22,12 @@ std::shared_ptr<ImageView> ImageView::initWithImage(std::shared_ptr<Image> image
 
 void ImageView::setImage(std::shared_ptr<Image> image) {
     m_image = std::move(image);
+    // A cell places its image view by the image's size.
+    if (auto s = superview()) {
+        s->setNeedsLayout();
+        if (auto ss = s->superview())
+            ss->setNeedsLayout();
+    }
     ui::markChanged();
 }
 
