@@ -71,6 +71,7 @@ std::shared_ptr<Window> Application::overlayWindow() {
     if (!m_overlay) {
         m_overlay = Window::create();
         m_overlay->setWindowLevel(2000);
+        m_overlay->setHidden(false);
         m_overlay->setOutletName("overlay");
     }
     return m_overlay;
