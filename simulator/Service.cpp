@@ -111,8 +111,16 @@ int sizeParam(const Query& q, const char* name, int fallback) {
     return static_cast<int>(std::max(1LL, std::min(1024LL, *v)));
 }
 
+// An option's image path is put behind the service's root and gets
+// "&width=..&height=.." appended, so it is an image.php address. History and
+// library entries go whole into an image.php query instead, so theirs is a
+// bare path: a second "?" in a request target is refused by the server.
 std::string imagePathOf(const std::string& shortname) {
     return "image.php?image=thumbs/" + shortname + ".gif";
+}
+
+std::string thumbPathOf(const std::string& shortname) {
+    return "thumbs/" + shortname + ".gif";
 }
 
 bool isHttpUrl(const std::string& u) {
@@ -378,7 +386,7 @@ Response Service::history(const Request& r) const {
                  el("timestamp", std::to_string(h.timestamp)) +
                  el("mp3path", h.recordingPath.empty() ? "none" : base + h.recordingPath) +
                  el("shareurl", h.sharePath.empty() ? "" : base + h.sharePath) +
-                 el("imagepath", imagePathOf(h.shortname)) + el("phone2", h.phone2) + "</entry>";
+                 el("imagepath", thumbPathOf(h.shortname)) + el("phone2", h.phone2) + "</entry>";
     }
     return xml("response", inner);
 }
@@ -513,7 +521,7 @@ Response Service::listen(const Request& r) const {
             std::string lib = "lib-" + std::to_string(s.id);
             inner += "<entry>" + el("title", s.title) + el("phone", s.phone) +
                      el("timestamp", std::to_string(s.timestamp)) + el("mp3path", base + "/recordings/" + lib + ".mp3") +
-                     el("shareurl", base + "/p/" + lib) + el("imagepath", imagePathOf(s.shortname)) +
+                     el("shareurl", base + "/p/" + lib) + el("imagepath", thumbPathOf(s.shortname)) +
                      el("phone2", s.phone2) + el("shortname", s.shortname) + el("hits", std::to_string(s.hits)) +
                      el("rating", decimal1(s.rating)) + el("contentid", std::to_string(s.id)) + el("user", s.user) +
                      "</entry>";

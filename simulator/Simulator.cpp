@@ -193,6 +193,9 @@ bool Simulator::start(std::string& error) {
         m_port = m_config.port;
     }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop() before the server runs would be lost, so wait until it does.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
