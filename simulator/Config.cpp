@@ -44,6 +44,7 @@ std::string usage() {
            "  --assets DIR          folder with previews/ and recordings/ MP3 files\n"
            "  --captcha-code CODE   every captcha shows CODE (demos and tests)\n"
            "  --public-url URL      base of the absolute addresses in answers\n"
+           "  --port-file FILE      write the port to FILE once serving (with --port 0)\n"
            "  --threads N           worker threads (default 32)\n"
            "  --no-control          switch the loopback control endpoints off\n"
            "\n"
@@ -133,6 +134,7 @@ std::optional<Config> parseArguments(int argc, const char* const* argv, std::str
              return true;
          }},
         {"--public-url", [&](auto&, auto& v) { c.publicUrl = v; return true; }},
+        {"--port-file", [&](auto&, auto& v) { c.portFile = v; return true; }},
     };
 
     for (int i = 1; i < argc; ++i) {

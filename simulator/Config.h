@@ -40,6 +40,7 @@ struct Config {
     std::string assetsDir;               // MP3 previews and recordings
     std::string captchaCode;             // fixed captcha code, for demos and tests
     std::string publicUrl;               // base of absolute addresses; empty: from the Host header
+    std::string portFile;                // written with the port once serving
     int threads = 32;
     bool control = true;
 

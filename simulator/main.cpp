@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
     if (!config->captchaCode.empty())
         std::printf("every captcha shows %s\n", config->captchaCode.c_str());
     std::fflush(stdout);
+    if (!config->portFile.empty()) {
+        // Written whole under another name first, so a reader never sees half of it.
+        std::string part = config->portFile + ".part";
+        std::ofstream(part) << simulator.port() << "\n";
+        std::rename(part.c_str(), config->portFile.c_str());
+    }
 
     int sig = 0;
     sigwait(&signals, &sig);
