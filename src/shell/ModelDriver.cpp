@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -167,13 +168,61 @@ bool ModelDriver::textShown(const std::string& text) const {
     });
 }
 
-bool ModelDriver::modalShown(bool, const std::string&) const { return false; }
+namespace {
 
-std::optional<std::string> ModelDriver::modalTitle(bool) const { return std::nullopt; }
+std::shared_ptr<ModalPanel> topPanelOfKind(bool alert) {
+    auto top = ModalPanel::topPanel();
+    if (!top || !top->isVisible())
+        return nullptr;
+    bool isAlert = dynamic_cast<AlertView*>(top.get()) != nullptr;
+    return isAlert == alert ? top : nullptr;
+}
+
+}  // namespace
+
+bool ModelDriver::modalShown(bool alert, const std::string& title) const {
+    auto top = topPanelOfKind(alert);
+    if (!top)
+        return false;
+    if (title.empty())
+        return true;
+    if (top->title() && top->title()->find(title) != std::string::npos)
+        return true;
+    if (auto* a = dynamic_cast<AlertView*>(top.get()); a && a->message())
+        return a->message()->find(title) != std::string::npos;
+    return false;
+}
+
+std::optional<std::string> ModelDriver::modalTitle(bool alert) const {
+    auto top = ModalPanel::topPanel();
+    if (!top || !top->isVisible())
+        return std::nullopt;
+    bool isAlert = dynamic_cast<AlertView*>(top.get()) != nullptr;
+    std::string kind = isAlert ? "alert" : "sheet";
+    (void)alert;
+    return kind + " " + top->title().value_or("");
+}
 
 bool ModelDriver::press(const std::string& title, std::string& why) {
-    why = "no alert or sheet has a button \"" + title + "\"";
-    return false;
+    auto top = ModalPanel::topPanel();
+    if (!top || !top->isVisible()) {
+        why = "no alert or sheet is shown";
+        return false;
+    }
+    int index = top->indexOfButtonWithTitle(title);
+    auto button = top->buttonAtIndex(index);
+    if (index < 0 || !button) {
+        std::string titles;
+        for (int i = 0; i < top->numberOfButtons(); ++i)
+            titles += (i ? ", \"" : "\"") + top->buttonTitleAtIndex(i).value_or("") + "\"";
+        why = "the " + std::string(dynamic_cast<AlertView*>(top.get()) ? "alert" : "sheet") + " has no button \"" +
+              title + "\"" + (titles.empty() ? std::string(" (it has none)") : " (it has " + titles + ")");
+        return false;
+    }
+    // Tapped where it is drawn, as the user would.
+    Rect r = button->convertRectToView(button->bounds(), nullptr);
+    tapAt(r.center());
+    return true;
 }
 
 namespace {

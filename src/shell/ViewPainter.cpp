@@ -7,11 +7,13 @@
 #include <unordered_map>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -141,21 +143,102 @@ void ViewPainter::paint(QPainter& p, const View& view) {
     QRectF bounds(0, 0, f.width, f.height);
     if (view.clipsToBounds())
         p.setClipRect(bounds, Qt::IntersectClip);
-    if (view.backgroundColor().alpha > 0)
-        p.fillRect(bounds, toQColor(view.backgroundColor()));
+    paintBackground(p, view, bounds);
     paintContent(p, view);
     // A scroll view's content offset shifts where its subviews appear.
     Rect b = view.bounds();
     p.translate(-b.x, -b.y);
     for (const auto& sub : view.subviews())
-        if (sub)
+        if (sub && !skipsSubview(view, *sub))
             paint(p, *sub);
     p.translate(b.x, b.y);
     paintOverlay(p, view);
     p.restore();
 }
 
+namespace {
+
+enum class PanelPart { None, AlertBox, SheetBox, PanelButton };
+
+// Alerts and sheets are made of plain views; their look comes from where they stand.
+PanelPart panelPart(const View& view) {
+    auto parent = view.superview();
+    if (!parent)
+        return PanelPart::None;
+    if (dynamic_cast<const AlertView*>(parent.get()))
+        return PanelPart::AlertBox;
+    if (dynamic_cast<const ActionSheet*>(parent.get()))
+        return PanelPart::SheetBox;
+    if (dynamic_cast<const Button*>(&view)) {
+        auto grand = parent->superview();
+        if (grand && dynamic_cast<const ModalPanel*>(grand.get()))
+            return PanelPart::PanelButton;
+    }
+    return PanelPart::None;
+}
+
+}  // namespace
+
+void ViewPainter::paintBackground(QPainter& p, const View& view, QRectF bounds) {
+    Color bg = view.backgroundColor();
+    PanelPart part = panelPart(view);
+    if (part == PanelPart::None) {
+        if (bg.alpha > 0)
+            p.fillRect(bounds, toQColor(bg));
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor base = toQColor(bg);
+    switch (part) {
+        case PanelPart::AlertBox: {
+            QRectF r = bounds.adjusted(1, 1, -1, -1);
+            p.setPen(QPen(QColor(255, 255, 255, 220), 2));
+            p.setBrush(base);
+            p.drawRoundedRect(r, 10, 10);
+            // The gloss over the top of an alert.
+            QPainterPath gloss;
+            gloss.addRoundedRect(r.adjusted(1, 1, -1, -r.height() + std::min(40.0, r.height() / 2)), 9, 9);
+            QLinearGradient g(r.topLeft(), r.topLeft() + QPointF(0, 40));
+            g.setColorAt(0, QColor(255, 255, 255, 90));
+            g.setColorAt(1, QColor(255, 255, 255, 15));
+            p.fillPath(gloss, g);
+            break;
+        }
+        case PanelPart::SheetBox: {
+            p.fillRect(bounds, base);
+            p.setPen(QPen(QColor(255, 255, 255, 90), 1));
+            p.drawLine(QPointF(0, 0.5), QPointF(bounds.width(), 0.5));
+            break;
+        }
+        case PanelPart::PanelButton: {
+            const auto& b = static_cast<const Button&>(view);
+            QColor fill = base;
+            if (b.isHighlighted())
+                fill = QColor(255, 255, 255, 110);
+            QRectF r = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+            QLinearGradient g(r.topLeft(), r.bottomLeft());
+            g.setColorAt(0, fill.lighter(140));
+            g.setColorAt(0.5, fill);
+            g.setColorAt(1, fill.darker(110));
+            p.setPen(QPen(QColor(0, 0, 0, 120), 1));
+            p.setBrush(g);
+            p.drawRoundedRect(r, 6, 6);
+            break;
+        }
+        case PanelPart::None:
+            break;
+    }
+    p.restore();
+}
+
 void ViewPainter::paintOverlay(QPainter& p, const View& view) {
+    if (dynamic_cast<const TableViewCell*>(&view)) {
+        paintCellOverlay(p, view);
+        return;
+    }
+    if (dynamic_cast<const TableView*>(&view))
+        paintTableOverlay(p, view);
     if (dynamic_cast<const ScrollView*>(&view)) {
         paintScrollIndicators(p, view);
         return;
@@ -233,6 +316,14 @@ void ViewPainter::paintContent(QPainter& p, const View& view) {
     }
     if (dynamic_cast<const TextView*>(&view)) {
         paintTextView(p, view);
+        return;
+    }
+    if (dynamic_cast<const TableView*>(&view)) {
+        paintTable(p, view);
+        return;
+    }
+    if (dynamic_cast<const TableViewCell*>(&view)) {
+        paintCell(p, view);
         return;
     }
 }

@@ -53,6 +53,7 @@ public:
                           QRectF box, TextAlignment align, Color shadow = Color::clear(), Size shadowOffset = {});
 
 private:
+    void paintBackground(QPainter& p, const View& view, QRectF bounds);
     void paintContent(QPainter& p, const View& view);
     // What lies over a view's subviews (scroll indicators, a picker's glass).
     void paintOverlay(QPainter& p, const View& view);
@@ -70,6 +71,11 @@ private:
     void paintNavigationBar(QPainter& p, const View& view);
     void paintTabBar(QPainter& p, const View& view);
     void paintTabButton(QPainter& p, const View& view);
+    void paintTable(QPainter& p, const View& view);
+    void paintTableOverlay(QPainter& p, const View& view);
+    void paintCell(QPainter& p, const View& view);
+    void paintCellOverlay(QPainter& p, const View& view);
+    bool skipsSubview(const View& parent, const View& sub) const;
     // A bar's gradient for its style and tint (toolbars, navigation bars).
     static void paintBarBackground(QPainter& p, QRectF r, int style, Color tint);
     // The bordered look under a bar item's button.
