@@ -45,6 +45,24 @@ void OfferWallPanel::build(bool goodsStore) {
         },
         ControlEventTouchUpInside, "close");
     strip->addSubview(closeControl);
+
+    m_webView = WebView::initWithFrame({0, 44, 320, 416});
+    m_webView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_webView->setScalesPageToFit(true);
+    m_webView->setDelegate(std::static_pointer_cast<OfferWallPanel>(shared_from_this()));
+    addSubview(m_webView);
+    m_webView->loadRequest(URLRequest::requestWithURL(m_url));
+}
+
+bool OfferWallPanel::webViewShouldStartLoadWithRequestNavigationType(const std::shared_ptr<WebView>&,
+                                                                    const URLRequest& request,
+                                                                    WebViewNavigationType) {
+    if (request.url.starts_with("offerwall:")) {
+        if (request.url == "offerwall:close")
+            close();
+        return false;
+    }
+    return true;
 }
 
 void OfferWallPanel::didMoveToSuperview() {

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "platform/ui/View.h"
+#include "platform/web/WebView.h"
 
 namespace jc {
 
-class Label;
-class WebView;
 
-class OfferWallPanel : public View {
+class OfferWallPanel : public View, public WebViewDelegate {
 public:
     static std::shared_ptr<OfferWallPanel> create(const std::string& url, int transitionEffect, bool goodsStore);
     std::string className() const override { return "OfferWallPanel"; }
@@ -23,6 +22,10 @@ public:
     std::shared_ptr<WebView> webView() const { return m_webView; }
     // What the close control does.
     void close();
+
+    // The page's "offerwall:close" link closes the panel instead of loading.
+    bool webViewShouldStartLoadWithRequestNavigationType(const std::shared_ptr<WebView>&, const URLRequest& request,
+                                                         WebViewNavigationType) override;
 
 protected:
     void didMoveToSuperview() override;

@@ -211,6 +211,17 @@ TEST_F(ClientHost, OfferWallPanelSlidesInAndRemovesItselfWhenClosed) {
     RunLoop::main().advance(0.5);
     EXPECT_EQ(panel->superview(), nullptr);
 
+    // The page's own close link closes the panel instead of loading.
+    auto again = std::static_pointer_cast<OfferWallPanel>(client->showOfferWall("me@example.com"));
+    screen->addSubview(again);
+    RunLoop::main().advance(0.5);
+    EXPECT_TRUE(again->webViewShouldStartLoadWithRequestNavigationType(
+        again->webView(), URLRequest::requestWithURL(base + "/offerwall/complete?offer=1"), WebViewNavigationType::LinkClicked));
+    EXPECT_FALSE(again->webViewShouldStartLoadWithRequestNavigationType(
+        again->webView(), URLRequest::requestWithURL("offerwall:close"), WebViewNavigationType::LinkClicked));
+    RunLoop::main().advance(0.5);
+    EXPECT_EQ(again->superview(), nullptr);
+
     client->setOfferWallTransitionEffect(0);
     auto store = client->showOfferWallGoodsStore();
     screen->addSubview(store);
