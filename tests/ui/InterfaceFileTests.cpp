@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/Files.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+
+using namespace jc;
+
+namespace {
+
+class SampleScreen : public ViewController, public TextFieldDelegate {
+public:
+    std::shared_ptr<Label> titleLabel;
+    std::shared_ptr<TextField> phoneTextfield;
+    std::shared_ptr<Switch> record;
+    std::shared_ptr<Button> sendButton;
+    std::shared_ptr<TableViewController> menu;
+    std::vector<std::string> log;
+
+    void sendPrankPressed() { log.push_back("send"); }
+    void getInput(const std::shared_ptr<TextField>& f) { log.push_back(f ? "input" : "input without field"); }
+    void textfieldExited(const std::shared_ptr<TextField>&) { log.push_back("exited"); }
+    void changed() { log.push_back("changed"); }
+    bool textFieldShouldReturn(const std::shared_ptr<TextField>&) override {
+        log.push_back("return");
+        return false;
+    }
+
+protected:
+    friend class ViewController;
+    SampleScreen() {
+        outlet("titleLabel", titleLabel);
+        outlet("phoneTextfield", phoneTextfield);
+        outlet("record", record);
+        outlet("sendButton", sendButton);
+        outlet("menu", menu);
+        action("sendPrankPressed", &SampleScreen::sendPrankPressed);
+        action("getInput:", &SampleScreen::getInput);
+        action("textfieldExited:", &SampleScreen::textfieldExited);
+        action("changed", &SampleScreen::changed);
+    }
+};
+
+std::string sample() {
+    auto dir = std::filesystem::path(__FILE__).parent_path();
+    return files::readFile((dir / "SampleScreen.json").string()).value_or("");
+}
+
+class InterfaceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().reset(std::make_shared<ManualClock>());
+        Application::shared().resetForTests();
+        window = Window::create();
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(InterfaceFileTest, BuildsViewsBindsOutletsAndWiresActions) {
+    auto screen = ViewController::make<SampleScreen>();
+    auto r = InterfaceFile::loadFromText(sample(), *screen);
+    ASSERT_TRUE(r.ok) << r.error;
+    auto view = screen->view();
+    ASSERT_EQ(view, r.view);
+    EXPECT_EQ(view->backgroundColor(), (Color{0.902, 0.902, 0.906, 1}));
+    ASSERT_TRUE(screen->titleLabel);
+    EXPECT_EQ(screen->titleLabel->text(), "Prank someone");
+    EXPECT_TRUE(screen->titleLabel->font().bold);
+    EXPECT_EQ(screen->titleLabel->textAlignment(), TextAlignment::Center);
+    EXPECT_EQ(screen->titleLabel->outletName(), "titleLabel");
+    EXPECT_TRUE(screen->record->isOn());
+    EXPECT_EQ(screen->phoneTextfield->keyboardType(), KeyboardType::PhonePad);
+    EXPECT_EQ(screen->sendButton->tag(), 7);
+    EXPECT_EQ(screen->sendButton->titleForState(ControlStateHighlighted), "Sending");
+    ASSERT_TRUE(screen->menu);
+    EXPECT_EQ(screen->menu->tableView()->style(), TableViewStyle::Grouped);
+    EXPECT_EQ(screen->menu->title(), "Menu");
+    // The panel took its place between the button and the toolbar.
+    ASSERT_EQ(view->subviews().size(), 6u);
+    EXPECT_TRUE(view->subviews()[4]->isHidden());
+    EXPECT_EQ(view->subviews()[4]->outletName(), "panel");
+
+    window->addSubview(view);
+    screen->sendButton->sendActionsForControlEvents(ControlEventTouchUpInside);
+    screen->phoneTextfield->becomeFirstResponder();
+    screen->phoneTextfield->pressReturn();
+    screen->phoneTextfield->resignFirstResponder();
+    auto toolbar = std::dynamic_pointer_cast<Toolbar>(view->subviews()[5]);
+    ASSERT_TRUE(toolbar);
+    toolbar->items()[1]->press();
+    EXPECT_EQ(screen->log, (std::vector<std::string>{"send", "input", "return", "exited", "changed", "send"}));
+}
+
+TEST_F(InterfaceFileTest, MistakesFailTheLoadNamingThePlace) {
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"view": {"class": "Lable"}})", "view: unknown class \"Lable\""},
+        {R"({"view": {"class": "Label", "txet": "x"}})", "view.txet: unknown property for Label"},
+        {R"({"view": {"class": "View", "subviews": [{"class": "Label", "frame": [1, 2]}]}})",
+         "view.subviews[0].frame: expected 4 numbers"},
+        {R"({"view": {"class": "Label", "outlet": "nothing"}})", "the owner has no outlet \"nothing\""},
+        {R"({"view": {"class": "Label", "outlet": "sendButton"}})", "outlet \"sendButton\" takes another class"},
+        {R"({"view": {"class": "Button", "actions": {"touchUpInside": "fly"}}})", "the owner has no action \"fly\""},
+        {R"({"view": {"class": "View", "subviews": [{"ref": "ghost"}]}})", "no object with id \"ghost\""},
+        {R"({"view": {"class": "TableView", "dataSource": "owner"}})", "\"owner\" cannot be that delegate"},
+        {R"({"view": {"class": "Label", "textColor": "mauve"}})", "unknown colour \"mauve\""},
+        {R"({"view": )", "line 1"},
+    };
+    for (auto& c : cases) {
+        auto screen = ViewController::make<SampleScreen>();
+        auto r = InterfaceFile::loadFromText(c.json, *screen);
+        EXPECT_FALSE(r.ok) << c.json;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.json << " gave " << r.error;
+    }
+}
+
+TEST_F(InterfaceFileTest, ScreensLoadTheirFileByNameWithTheView) {
+    auto dir = std::filesystem::temp_directory_path() / ("jc-ui-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "interfaces");
+    files::writeFileAtomically((dir / "interfaces" / "Sample.json").string(), sample());
+    const char* old = std::getenv("JESTOCALL_RESOURCE_DIR");
+    std::string saved = old ? old : "";
+    setenv("JESTOCALL_RESOURCE_DIR", dir.c_str(), 1);
+    auto screen = ViewController::make<SampleScreen>("Sample");
+    EXPECT_FALSE(screen->isViewLoaded());
+    ASSERT_TRUE(screen->view());
+    EXPECT_TRUE(screen->sendButton);
+    // A file that is missing or names a path leaves a plain view.
+    auto missing = ViewController::make<SampleScreen>("NoSuchFile");
+    EXPECT_EQ(missing->view()->frame(), jc::Screen::applicationFrame());
+    SampleScreen& s = *screen;
+    EXPECT_FALSE(InterfaceFile::loadNamed("../Sample", s).ok);
+    if (old)
+        setenv("JESTOCALL_RESOURCE_DIR", saved.c_str(), 1);
+    else
+        unsetenv("JESTOCALL_RESOURCE_DIR");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
