@@ -19,6 +19,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 
 namespace jc {
@@ -238,6 +239,8 @@ private:
     std::shared_ptr<View> newView(const std::string& cls, const Value& spec, const std::string& path) {
         if (cls == "View")
             return View::create();
+        if (cls == "Window")
+            return Window::create();
         if (cls == "Label")
             return Label::create();
         if (cls == "Button") {

@@ -33,7 +33,7 @@
 // file names; "delegate" and "dataSource" are "owner" or an object's id.
 //
 // Properties by class (each class also takes those of the classes above it):
-//   View:       frame, backgroundColor, alpha, hidden, opaque, tag, clipsToBounds,
+//   View (and Window): frame, backgroundColor, alpha, hidden, opaque, tag, clipsToBounds,
 //               userInteractionEnabled, contentMode, autoresizingMask (a list of
 //               flexibleLeftMargin, flexibleWidth, flexibleRightMargin,
 //               flexibleTopMargin, flexibleHeight, flexibleBottomMargin)
