@@ -27,7 +27,6 @@ public:
 void registerClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        InterfaceFile::registerViewClass("Window", [] { return std::static_pointer_cast<View>(Window::create()); });
         InterfaceFile::registerControllerClass("JestoViewController", [] {
             return std::static_pointer_cast<ViewController>(JestoViewController::initWithNibName(std::nullopt));
         });
