@@ -164,6 +164,9 @@ bool Simulator::start(std::string& error) {
     svr.set_read_timeout(5, 0);
     svr.set_write_timeout(5, 0);
     svr.set_keep_alive_max_count(1000);
+    // Answers go out in more than one write; without this a kept-alive
+    // connection waits for the delayed acknowledgement of each.
+    svr.set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(&req, &res); };
     svr.Get(".*", handler);
     svr.Post(".*", handler);

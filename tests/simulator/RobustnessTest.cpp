@@ -63,6 +63,8 @@ TEST_F(Robustness, TenClientsAtOnceLoseNothing) {
 
     auto worker = [&](int n) {
         httplib::Client cl("127.0.0.1", sim->port());
+        cl.set_keep_alive(true);
+        cl.set_read_timeout(30, 0);
         const std::string sendTarget = "/send-prank2.php?phone=5551234567&shortname=karaoke&cid=&rec=1"
                                        "&tokenid=LOAD000001&tokennum=LOAD000001&jcwsid=" +
                                        c.wsid + "&fromp=iphone&verifier=" +
