@@ -1,17 +1,13 @@
 #include "shell/ModelDriver.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/NativeTextEditor.h"
@@ -19,83 +15,10 @@
 
 namespace jc::shell {
 
-namespace {
-
-// What a view shows as text: a label's text, a button's title, a field's
-// text or placeholder, a segment's titles.
-std::vector<std::string> textsOf(const View& v) {
-    std::vector<std::string> out;
-    if (auto* l = dynamic_cast<const Label*>(&v)) {
-        if (!l->text().empty())
-            out.push_back(l->text());
-    } else if (auto* b = dynamic_cast<const Button*>(&v)) {
-        if (auto t = b->currentTitle(); t && !t->empty())
-            out.push_back(*t);
-    } else if (auto* f = dynamic_cast<const TextField*>(&v)) {
-        if (!f->text().empty())
-            out.push_back(f->text());
-        if (!f->placeholder().empty())
-            out.push_back(f->placeholder());
-    } else if (auto* t = dynamic_cast<const TextView*>(&v)) {
-        if (!t->text().empty())
-            out.push_back(t->text());
-    } else if (auto* s = dynamic_cast<const SegmentedControl*>(&v)) {
-        for (int i = 0; i < s->numberOfSegments(); ++i)
-            if (auto title = s->titleForSegmentAtIndex(i))
-                out.push_back(*title);
-    }
-    return out;
-}
-
-bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
-
-// Visits the views on screen, frontmost first: the top window first, in
-// each view its later subviews before earlier ones, children before parents.
-bool visitFrontToBack(const std::shared_ptr<View>& v, Rect visible,
-                      const std::function<bool(const std::shared_ptr<View>&, Rect)>& fn) {
-    if (!v || !shown(*v))
-        return false;
-    Rect r = v->convertRectToView(v->bounds(), nullptr);
-    Rect onScreen = r.intersection(visible);
-    Rect inner = v->clipsToBounds() ? onScreen : visible;
-    const auto& subs = v->subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (visitFrontToBack(*it, inner, fn))
-            return true;
-    if (onScreen.isEmpty())
-        return false;
-    return fn(v, onScreen);
-}
-
-}  // namespace
-
-static bool visitScreen(const ScreenWidget& screen, const std::function<bool(const std::shared_ptr<View>&, Rect)>& fn) {
-    auto windows = screen.windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (visitFrontToBack(*it, Screen::bounds(), fn))
-            return true;
-        // An alert on the overlay covers what lies below it.
-        if (it == windows.rbegin() && windows.size() > 1)
-            return false;
-    }
-    return false;
-}
-
 std::shared_ptr<View> ModelDriver::find(const std::string& target) const {
-    std::shared_ptr<View> found;
-    visitScreen(m_screen, [&](const std::shared_ptr<View>& v, Rect) {
-        if (v->outletName() == target) {
-            found = v;
-            return true;
-        }
-        for (const auto& t : textsOf(*v))
-            if (t == target) {
-                found = v;
-                return true;
-            }
-        return false;
-    });
-    return found;
+    if (auto v = driver::findByOutlet(target); v && v->isVisibleOnScreen())
+        return v;
+    return driver::findByText(target);
 }
 
 bool ModelDriver::tap(const std::string& target, std::string& why) {
@@ -108,6 +31,11 @@ bool ModelDriver::tap(const std::string& target, std::string& why) {
     Rect r = v->convertRectToView(v->bounds(), nullptr).intersection(Screen::bounds());
     Point at = r.center();
     // Tap where the user would; say so when something else lies on top.
+    if (window && window == Application::shared().keyWindow() && m_screen.keyboardShown() &&
+        Window::keyboardFrame().contains(at)) {
+        why = "\"" + target + "\" is covered by the keyboard";
+        return false;
+    }
     if (window) {
         auto hit = window->hitTest(at);
         bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) || v->isDescendantOfView(hit.get()));
@@ -160,12 +88,10 @@ bool ModelDriver::scroll(const std::string& target, double dy, std::string& why)
 }
 
 bool ModelDriver::textShown(const std::string& text) const {
-    return visitScreen(m_screen, [&](const std::shared_ptr<View>& v, Rect) {
-        for (const auto& t : textsOf(*v))
-            if (t.find(text) != std::string::npos)
-                return true;
-        return false;
-    });
+    for (const auto& t : driver::visibleTexts())
+        if (t.find(text) != std::string::npos)
+            return true;
+    return false;
 }
 
 namespace {
@@ -225,39 +151,6 @@ bool ModelDriver::press(const std::string& title, std::string& why) {
     return true;
 }
 
-namespace {
-
-QJsonObject dumpView(const View& v) {
-    QJsonObject o;
-    o["class"] = QString::fromStdString(v.className());
-    Rect f = v.frame();
-    o["frame"] = QJsonArray{f.x, f.y, f.width, f.height};
-    auto texts = textsOf(v);
-    if (!texts.empty())
-        o["text"] = QString::fromStdString(texts.front());
-    if (!v.outletName().empty())
-        o["outlet"] = QString::fromStdString(v.outletName());
-    if (v.isHidden())
-        o["hidden"] = true;
-    if (v.alpha() < 1)
-        o["alpha"] = v.alpha();
-    QJsonArray subs;
-    for (const auto& s : v.subviews())
-        if (s)
-            subs.append(dumpView(*s));
-    if (!subs.isEmpty())
-        o["subviews"] = subs;
-    return o;
-}
-
-}  // namespace
-
-std::string ModelDriver::dumpTree() const {
-    QJsonArray windows;
-    for (const auto& w : m_screen.windows())
-        if (w)
-            windows.append(dumpView(*w));
-    return QJsonDocument(QJsonObject{{"windows", windows}}).toJson(QJsonDocument::Indented).toStdString();
-}
+std::string ModelDriver::dumpTree() const { return driver::dumpTree(); }
 
 }  // namespace jc::shell

@@ -17,7 +17,10 @@
 #include "shell/ModelDriver.h"
 #include "shell/Script.h"
 #include "shell/ScriptRunner.h"
+#include "platform/web/WebEngine.h"
+#include "shell/QtAudioEngine.h"
 #include "shell/QtRunLoopBackend.h"
+#include "shell/QtWebEngine.h"
 #include "shell/ScreenWidget.h"
 
 namespace jc::shell {
@@ -55,9 +58,17 @@ Presenter::Presenter(const Options& options, std::function<std::shared_ptr<Appli
     }
     m_screen = std::make_unique<ScreenWidget>(scale);
     m_screen->setWindowTitle("Jestocall");
+    installEngines();
+}
+
+void installEngines() {
+    WebEngine::setFactory([](WebEngineClient& client) { return std::make_unique<QtWebEngine>(client); });
+    AudioEngine::setFactory([] { return std::make_unique<QtAudioEngine>(); });
 }
 
 Presenter::~Presenter() {
+    WebEngine::setFactory({});
+    AudioEngine::setFactory({});
     m_script.reset();
     m_screen.reset();
     m_backend.reset();
@@ -99,8 +110,13 @@ int Presenter::run() {
     m_screen->show();
     startAutomation();
     int code = QApplication::exec();
-    if (auto delegate = Application::shared().delegate())
-        delegate->applicationWillTerminate(Application::shared());
+    auto& app = Application::shared();
+    if (auto delegate = app.delegate())
+        delegate->applicationWillTerminate(app);
+    // Let the model go while Qt still runs: its web views and players are Qt objects.
+    app.setDelegate(nullptr);
+    app.resetForTests();
+    RunLoop::main().reset(std::make_shared<SteadyClock>());
     return code;
 }
 

@@ -29,6 +29,8 @@ struct Options {
 
 // Environment the Qt libraries read before the QApplication exists.
 void prepareQtEnvironment();
+// Makes every web view and audio player made from now on use the real engines.
+void installEngines();
 
 class Presenter : public QObject {
     Q_OBJECT

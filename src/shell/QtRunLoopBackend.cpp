@@ -4,16 +4,35 @@
 
 namespace jc::shell {
 
+namespace {
+int g_nestedDepth = 0;
+QtRunLoopBackend* g_current = nullptr;
+}  // namespace
+
+QtRunLoopBackend::NestedLoop::NestedLoop() { ++g_nestedDepth; }
+
+QtRunLoopBackend::NestedLoop::~NestedLoop() {
+    if (--g_nestedDepth == 0 && g_current)
+        g_current->wake(std::nullopt);
+}
+
+bool QtRunLoopBackend::inNestedLoop() { return g_nestedDepth > 0; }
+
 QtRunLoopBackend::QtRunLoopBackend(RunLoop& loop, QObject* parent) : QObject(parent), m_loop(loop) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &QtRunLoopBackend::service);
+    g_current = this;
     m_loop.setBackend(this);
     // Whatever was posted or scheduled before the back end existed.
     wake(m_loop.nextDeadline());
 }
 
-QtRunLoopBackend::~QtRunLoopBackend() { m_loop.setBackend(nullptr); }
+QtRunLoopBackend::~QtRunLoopBackend() {
+    if (g_current == this)
+        g_current = nullptr;
+    m_loop.setBackend(nullptr);
+}
 
 void QtRunLoopBackend::wake(std::optional<double>) {
     // One queued call at a time; service() reads the loop's state afresh, so a
@@ -25,6 +44,8 @@ void QtRunLoopBackend::wake(std::optional<double>) {
 
 void QtRunLoopBackend::service() {
     m_queued.store(false);
+    if (g_nestedDepth > 0)
+        return;  // the end of the nested loop wakes us again
     int ran = m_loop.processPending();
     arm();
     if (m_afterTurn)
@@ -33,7 +54,7 @@ void QtRunLoopBackend::service() {
 
 void QtRunLoopBackend::arm() {
     auto deadline = m_loop.nextDeadline();
-    if (!deadline || m_loop.clock().isManual()) {
+    if (!deadline || m_loop.clock().isManual() || g_nestedDepth > 0) {
         // A manual clock moves only when a test advances it.
         m_timer.stop();
         return;

@@ -28,6 +28,18 @@ public:
     // A timer is armed for the next deadline (idle with none: the loop sleeps).
     bool isArmed() const { return m_timer.isActive(); }
 
+    // While one lives, Qt's events are processed in a nested loop (the
+    // model waits for a page's script answer): the run loop holds its tasks
+    // and timers until it ends, so no handler runs inside another.
+    class NestedLoop {
+    public:
+        NestedLoop();
+        ~NestedLoop();
+        NestedLoop(const NestedLoop&) = delete;
+        NestedLoop& operator=(const NestedLoop&) = delete;
+    };
+    static bool inNestedLoop();
+
 private:
     void service();
     void arm();

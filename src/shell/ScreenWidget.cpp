@@ -9,9 +9,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/NativeTextEditor.h"
+#include "shell/QtWebEngine.h"
+#include "shell/WebViewHost.h"
 #include "shell/ViewPainter.h"
 
 namespace jc::shell {
@@ -31,13 +34,18 @@ ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_s
     });
     scheduleStatusBarTick();
     m_editor = new NativeTextEditor(*this);
+    m_webViews = std::make_unique<WebViewHost>(*this);
+    QtWebEngine::setHostWidget(this);
     // The model reports its first change after each paint, from whichever
     // thread made it; the repaint is queued to this one.
     ui::setChangeListener(
         [this] { QMetaObject::invokeMethod(this, &ScreenWidget::modelChanged, Qt::QueuedConnection); });
 }
 
-ScreenWidget::~ScreenWidget() { ui::setChangeListener({}); }
+ScreenWidget::~ScreenWidget() {
+    ui::setChangeListener({});
+    QtWebEngine::setHostWidget(nullptr);
+}
 
 std::vector<std::shared_ptr<Window>> ScreenWidget::windows() const { return Application::shared().windows(); }
 
@@ -51,6 +59,7 @@ std::shared_ptr<Window> ScreenWidget::touchWindow() const {
 
 void ScreenWidget::modelChanged() {
     m_editor->sync();
+    m_webViews->sync();
     update();
 }
 
@@ -101,6 +110,7 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ViewPainter painter(now);
     painter.setNativelyEdited(nativelyEdited);
+    auto key = Application::shared().keyWindow();
     for (const auto& w : windows()) {
         if (!w)
             continue;
@@ -109,6 +119,14 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
         p.setClipRect(QRectF(0, 0, kScreenWidth, kScreenHeight));
         painter.paint(p, *w);
         p.restore();
+        // The keyboard lies over the screens, under alerts and sheets.
+        if (w == key && keyboardShown()) {
+            Rect kf = Window::keyboardFrame();
+            p.save();
+            p.translate(kf.x, kf.y);
+            m_keyboard.paint(p, key->keyboardType());
+            p.restore();
+        }
     }
     *wantsFrame = painter.wantsAnotherFrame();
     if (!Application::shared().isStatusBarHidden())
@@ -160,10 +178,49 @@ void ScreenWidget::tapAt(Point point) {
     afterInput();
 }
 
+bool ScreenWidget::keyboardShown() const {
+    auto key = Application::shared().keyWindow();
+    if (!key || key->isHidden() || !key->isKeyboardVisible())
+        return false;
+    auto responder = key->firstResponder();
+    return responder && responder->isVisibleOnScreen();
+}
+
+void ScreenWidget::pressKey(const KeyboardPanel::Key& k) {
+    auto key = Application::shared().keyWindow();
+    auto responder = key ? key->firstResponder() : nullptr;
+    using Key = KeyboardPanel::Key;
+    if (auto field = std::dynamic_pointer_cast<TextField>(responder)) {
+        if (k.kind == Key::Character || k.kind == Key::Space)
+            field->insertText(k.text);
+        else if (k.kind == Key::Backspace)
+            field->deleteBackward();
+        else if (k.kind == Key::Return)
+            field->pressReturn();
+    } else if (auto text = std::dynamic_pointer_cast<TextView>(responder)) {
+        if (k.kind == Key::Character || k.kind == Key::Space)
+            text->insertText(k.text);
+        else if (k.kind == Key::Backspace)
+            text->deleteBackward();
+        else if (k.kind == Key::Return)
+            text->insertText("\n");
+    }
+    m_keyboard.apply(k);
+    afterInput();
+}
+
 void ScreenWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     auto w = touchWindow();
+    Point at = toModel(e->position());
+    if (w && w == Application::shared().keyWindow() && keyboardShown() && Window::keyboardFrame().contains(at)) {
+        Rect kf = Window::keyboardFrame();
+        m_touching.reset();
+        if (auto k = m_keyboard.keyAt(w->keyboardType(), QPointF(at.x - kf.x, at.y - kf.y)))
+            pressKey(*k);
+        return;
+    }
     m_touching = w;
     if (w)
         w->touchDown(toModel(e->position()));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "shell/KeyboardPanel.h"
 
 namespace jc {
 class View;
@@ -25,6 +26,7 @@ constexpr double kScreenHeight = 480;
 constexpr double kStatusBarHeight = 20;
 
 class NativeTextEditor;
+class WebViewHost;
 
 class ScreenWidget : public QWidget {
     Q_OBJECT
@@ -48,6 +50,12 @@ public:
 
     // A press and release at a point of the screen, as a click would.
     void tapAt(Point point);
+
+    // The on-screen keyboard shows while a text input of the key window is edited.
+    bool keyboardShown() const;
+    // A key of the on-screen keyboard pressed: types into the edited input.
+    void pressKey(const KeyboardPanel::Key& key);
+    const KeyboardPanel& keyboard() const { return m_keyboard; }
 
     Point toModel(QPointF widgetPoint) const;
     QPointF toWidget(Point modelPoint) const;
@@ -75,6 +83,8 @@ private:
     double m_scale;
     std::weak_ptr<Window> m_touching;
     NativeTextEditor* m_editor;
+    KeyboardPanel m_keyboard;
+    std::unique_ptr<WebViewHost> m_webViews;
     QTimer m_animationTimer;
     QTimer m_clockTimer;
     bool m_painted = false;

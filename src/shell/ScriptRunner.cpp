@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/ModelDriver.h"
+#include "shell/QtRunLoopBackend.h"
 #include "shell/ScreenWidget.h"
 
 namespace jc::shell {
@@ -35,6 +36,11 @@ void ScriptRunner::next() {
 }
 
 void ScriptRunner::poll() {
+    if (QtRunLoopBackend::inNestedLoop()) {
+        // The model is inside a call that waits for a page; act after it.
+        m_poll.start(20);
+        return;
+    }
     const auto& step = m_steps[m_index];
     std::string why;
     switch (attempt(step, why)) {

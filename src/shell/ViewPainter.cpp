@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPainterPath>
+#include <QWebEngineView>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -19,6 +20,8 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/web/WebView.h"
+#include "shell/QtWebEngine.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -326,6 +329,27 @@ void ViewPainter::paintContent(QPainter& p, const View& view) {
         paintCell(p, view);
         return;
     }
+    if (dynamic_cast<const WebView*>(&view)) {
+        paintWebView(p, view);
+        return;
+    }
+}
+
+void ViewPainter::paintWebView(QPainter& p, const View& view) {
+    // The page itself is a Qt view over this one; when something lies over
+    // it, or for a screenshot, its last picture stands in.
+    auto& web = const_cast<WebView&>(static_cast<const WebView&>(view));
+    if (web.startedLoads() == 0)
+        return;
+    auto* engine = dynamic_cast<QtWebEngine*>(&web.engine());
+    if (!engine)
+        return;
+    QImage picture = engine->widget() && engine->widget()->isVisible() ? engine->widget()->grab().toImage()
+                                                                         : engine->snapshot();
+    if (picture.isNull())
+        return;
+    Rect f = view.frame();
+    p.drawImage(QRectF(0, 0, f.width, f.height), picture);
 }
 
 void ViewPainter::paintSwitch(QPainter& p, const View& view) {

@@ -75,6 +75,7 @@ private:
     void paintTableOverlay(QPainter& p, const View& view);
     void paintCell(QPainter& p, const View& view);
     void paintCellOverlay(QPainter& p, const View& view);
+    void paintWebView(QPainter& p, const View& view);
     bool skipsSubview(const View& parent, const View& sub) const;
     // A bar's gradient for its style and tint (toolbars, navigation bars).
     static void paintBarBackground(QPainter& p, QRectF r, int style, Color tint);

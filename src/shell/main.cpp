@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/JestoAppDelegate.h"
+#include "app/JestoMain.h"
 #include "shell/Presenter.h"
 
 namespace {
@@ -67,6 +68,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("jestocall");
-    jc::shell::Presenter presenter(options, [] { return jc::JestoAppDelegate::create(); });
+    jc::shell::Presenter presenter(options, [] { return jc::JestoMain::loadMainInterface(); });
     return presenter.run();
 }

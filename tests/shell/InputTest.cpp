@@ -108,3 +108,31 @@ TEST_F(InputTest, ReturnInTheNativeFieldIsTheModelsReturnKey) {
 
 }  // namespace
 }  // namespace jc::shell::testing
+
+namespace jc::shell::testing {
+namespace {
+
+TEST_F(InputTest, TheOnScreenKeyboardShowsWhileEditingAndItsKeysType) {
+    auto field = TextField::initWithFrame({20, 100, 280, 31});
+    field->setKeyboardType(KeyboardType::PhonePad);
+    window->addSubview(field);
+    auto& s = makeScreen();
+    QRect keyboard(0, 264, 320, 216);
+    EXPECT_EQ(inkPixels(shot(), keyboard, Qt::white), 0);
+    click({160, 115});
+    ASSERT_TRUE(s.keyboardShown());
+    EXPECT_GT(inkPixels(shot(), keyboard, Qt::white), 3000) << "no keys painted";
+    // The pad is three keys wide and four high: "5" in the middle of the second row.
+    click({160, 264 + 54 + 27});
+    click({160, 264 + 54 * 3 + 27});  // "0"
+    EXPECT_EQ(field->text(), "50");
+    EXPECT_EQ(s.editor().lineEdit()->text(), "50");
+    click({266, 264 + 54 * 3 + 27});  // backspace
+    EXPECT_EQ(field->text(), "5");
+    field->resignFirstResponder();
+    s.modelChanged();
+    EXPECT_FALSE(s.keyboardShown());
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
