@@ -74,6 +74,9 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
             return it->second;
     }
     auto img = imageWithContentsOfFile(files::join(files::resourcesDir(), file));
+    // The program's drawn images live in the resources' images folder.
+    if (!img)
+        img = imageWithContentsOfFile(files::join(files::join(files::resourcesDir(), "images"), file));
     if (!img) {
         log::debug("No image named " + file);
         return nullptr;
