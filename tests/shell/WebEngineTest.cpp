@@ -1,0 +1,90 @@
+// The real web engine against the contract every engine obeys, and laid
+// over the model's web view on screen.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWebEngineView>
+
+#include "ScreenFixture.h"
+#include "platform/ui/AlertView.h"
+#include "platform/web/WebEngineContract.h"
+#include "shell/Presenter.h"
+#include "shell/QtRunLoopBackend.h"
+#include "shell/QtWebEngine.h"
+
+namespace jc::shell::testing {
+namespace {
+
+// Turns Qt's event loop, where the engine's answers arrive, and the run loop.
+bool spinUntil(const std::function<bool()>& condition, double seconds) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < seconds * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        RunLoop::main().processPending();
+    }
+    return condition();
+}
+
+const bool registered = (registerWebEngineContract(
+                             "Qt", [](WebEngineClient& client) { return std::make_unique<QtWebEngine>(client); },
+                             spinUntil),
+                         true);
+
+class WebViewOnScreenTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        RunLoop::main().reset(std::make_shared<SteadyClock>());
+        backend = std::make_unique<QtRunLoopBackend>();
+        installEngines();
+    }
+    void TearDown() override {
+        web.reset();
+        ScreenFixture::TearDown();
+        WebEngine::setFactory({});
+        AudioEngine::setFactory({});
+        backend.reset();
+    }
+    std::unique_ptr<QtRunLoopBackend> backend;
+    contract::PageServer server;
+    std::shared_ptr<WebView> web;
+};
+
+TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt) {
+    auto& s = makeScreen(2.0);
+    web = WebView::initWithFrame({0, 64, 320, 372});
+    window->addSubview(web);
+    auto recorder = std::make_shared<contract::Recorder>();
+    web->setDelegate(recorder);
+    s.modelChanged();
+    // Nothing loaded yet: no engine view at all.
+    EXPECT_TRUE(QtWebEngine::all().empty());
+
+    web->loadRequest(URLRequest::requestWithURL(server.url("/page1")));
+    ASSERT_TRUE(spinUntil([&] { return recorder->finished > 0; }, 20));
+    s.modelChanged();
+    auto* engine = dynamic_cast<QtWebEngine*>(&web->engine());
+    ASSERT_TRUE(engine && engine->widget());
+    QWebEngineView* page = engine->widget();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), QRect(0, 128, 640, 744));
+    EXPECT_EQ(page->parentWidget(), screen.get());
+
+    // An alert lies over the page: the Qt view gives way, the model's views show.
+    auto alert = AlertView::initWithTitle("Error", "There was an error.", {}, "OK");
+    alert->show();
+    s.modelChanged();
+    EXPECT_FALSE(page->isVisible());
+    alert->pressButtonAtIndex(0);
+    s.modelChanged();
+    EXPECT_TRUE(page->isVisible());
+
+    // Taken off the screen, it hides.
+    web->removeFromSuperview();
+    s.modelChanged();
+    EXPECT_FALSE(page->isVisible());
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
