@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +21,11 @@
 #include "data/records/PrankOption.h"
 #include "data/records/UserDetails.h"
 #include "data/service/AppContext.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ImageView.h"
@@ -51,6 +54,8 @@ class VerifyPhoneView;
 
 class JestoAppDelegate : public ApplicationDelegate,
                          public AppContext,
+                         public AlertViewDelegate,
+                         public ActionSheetDelegate,
                          public std::enable_shared_from_this<JestoAppDelegate> {
 public:
     static std::shared_ptr<JestoAppDelegate> create();
@@ -136,6 +141,63 @@ public:
     Color BACKGROUND_COLOR() const { return m_BACKGROUND_COLOR; }
     void setBACKGROUND_COLOR(Color v) { m_BACKGROUND_COLOR = v; }
 
+    // Launch, screen assembly and the sign-in switch (JestoAppDelegate.cpp).
+    void applicationDidFinishLaunching(Application& application) override;
+    void applicationWillTerminate(Application& application) override;
+    void loadJestocall();
+    void initViewAndNavAndTabControllers();
+    void continueAppLaunch();
+    void fadeOutAppLaunchingView();
+    void fadeOutAppLaunchingViewDelegate();
+    void checkConnection();
+    void login();
+    void logout();
+    void updateFreePranksLeftLabel();
+    void getUpdatePoints(const Notification& notification);
+    void connectionCheckerLoaded(std::shared_ptr<ConnectionChecker> operation) override;
+    void getNumberOfFreePranksLoaded(std::shared_ptr<GetNumberOfFreePranks> operation) override;
+    void getDefaultNumberOfPranksLoaded(std::shared_ptr<GetDefaultNumberOfPranks> operation) override;
+    void prankOptionsLoaded(std::shared_ptr<GetPrankOptions> operation);
+    void alertViewClickedButtonAtIndex(const std::shared_ptr<AlertView>& alertView, int buttonIndex) override;
+    void actionSheetClickedButtonAtIndex(const std::shared_ptr<ActionSheet>& actionSheet, int buttonIndex) override;
+
+    // Helpers and secondary handlers (JestoAppDelegateHelpers.cpp).
+    void previewCurrentlySelectedPrank();
+    void playSoundFile(const std::string& url);
+    void slideView(const std::shared_ptr<View>& view, Rect newFrame);
+    void slideView(const std::shared_ptr<View>& view, Rect newFrame, const std::string& selector);
+    void restoreNavBar();
+    void buyTokens();
+    void buyTokensLoaded(std::shared_ptr<BuyTokens> operation) override;
+    void verifyPhoneStep1(const std::string& phone);
+    void verifyPhoneStep1Loaded(std::shared_ptr<VerifyPhoneStep1> operation) override;
+    void verifyPhoneStep2(const std::string& phone);
+    void verifyPhoneStep2Loaded(std::shared_ptr<VerifyPhoneStep2> operation) override;
+    void sharePrank(const std::string& shareUrl);
+    void sharePrankLoaded(std::shared_ptr<SharePrank> operation) override;
+    // Kept in the interface; nothing in the program reaches them.
+    void addDoneBtn();
+    void doneBtnPressed();
+    void addBackBtn();
+    void backBtnPressed();
+    void animatedRemoveLastPrankView();
+    void removeLastPrankView();
+    void onTimer();
+    void launchTimerFunction();
+    void operationsPerformedOnLaunch();
+    void createTokenIdAndLoginShowingPurchaseScreen();
+    void showActivityView();
+    void showActionSheet(const std::string& title);
+    void dismissActionSheet();
+    void getPrankOptionsLoaded(std::shared_ptr<GetPrankOptions> operation) override;
+    void getHistoryPranksLoaded(std::shared_ptr<GetHistoryPranks> operation) override;
+    void loginLoaded(std::shared_ptr<Login> operation) override;
+    void createdEditableCopyOfDatabaseIfNeeded();
+    void initializedDatabase();
+
+    // Seconds since 1970 for the weekly option refresh; replaceable (tests).
+    void setWallClock(std::function<int64_t()> clock) { m_wallClock = std::move(clock); }
+
 protected:
     JestoAppDelegate() = default;
 
@@ -206,6 +268,15 @@ private:
     // Title-bar items and the generic sheet of the helpers nothing calls.
     std::shared_ptr<BarButtonItem> m_doneBtn;
     std::shared_ptr<ActionSheet> m_genericActionSheet;
+
+    // Launch details of our own: the plain view under everything, the
+    // points observer and the wall clock of the option refresh.
+    std::shared_ptr<View> m_backgroundView;
+    NotificationCenter::Token m_pointsObserver = 0;
+    std::function<int64_t()> m_wallClock;
+    void refreshPrankOptionsIfDue();
+    // An alert with the controller as delegate and one "OK" button.
+    void showAlert(const std::string& title, const std::string& message);
 };
 
 }  // namespace jc
