@@ -292,6 +292,8 @@ void JestoAppDelegate::login() {
 }
 
 void JestoAppDelegate::logout() {
+    if (!m_myUserDetails)
+        m_myUserDetails = std::make_shared<UserDetails>();
     m_myUserDetails->setTokenid(std::string());
     m_myUserDetails->setEmail(std::string());
     m_myUserDetails->setNum_tokens(0);

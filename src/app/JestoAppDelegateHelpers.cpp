@@ -10,6 +10,7 @@
 #include "data/service/GetHistoryPranks.h"
 #include "data/service/GetPrankOptions.h"
 #include "data/service/Login.h"
+#include "data/service/ServiceRequest.h"
 #include "data/service/SharePrank.h"
 #include "data/service/VerifyPhoneStep1.h"
 #include "data/service/VerifyPhoneStep2.h"
@@ -67,7 +68,15 @@ void JestoAppDelegate::previewCurrentlySelectedPrank() {
         showAlert("Error", "No prank option is selected.");
         return;
     }
-    playSoundFile(settings::siteUrl() + "/sarchive/" + *m_currentPrankOption->shortname() + ".mp3");
+    // The short name goes in as it stands; one that cannot stand in an
+    // address gives nothing to play.
+    auto address = service::formableAddress(settings::siteUrl() + "/sarchive/" + *m_currentPrankOption->shortname() +
+                                            ".mp3");
+    if (!address) {
+        log::debug("No preview address for the chosen prank option");
+        return;
+    }
+    playSoundFile(*address);
 }
 
 void JestoAppDelegate::playSoundFile(const std::string& url) {

@@ -109,6 +109,10 @@ TEST_F(Helpers, EachPreviewStartsANewPlayerOfTheOptionsAudio) {
     EXPECT_EQ(second->superview(), controller->window());
     EXPECT_EQ(second->audioURL(), service.baseUrl() + "/sarchive/pizza.mp3");
     EXPECT_EQ(first->superview(), nullptr) << "the earlier preview stops";
+
+    option->setShortname(std::string("two words"));  // no address can be formed
+    controller->previewCurrentlySelectedPrank();
+    EXPECT_EQ(controller->playerView(), second);
 }
 
 TEST_F(Helpers, PurchaseAnswers) {
