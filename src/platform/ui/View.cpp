@@ -70,6 +70,10 @@ struct AnimContext {
 
 thread_local std::vector<AnimContext> t_contexts;
 
+// Views made on other threads (not yet in a window) never touch the
+// animation engine, which belongs to the main thread.
+bool onMainThread() { return RunLoop::main().isMainThread(); }
+
 double ease(AnimationCurve c, double t) {
     switch (c) {
         case AnimationCurve::Linear:
@@ -356,7 +360,7 @@ void View::setFrame(Rect frame) {
             return;
         }
     }
-    if (!AnimationEngine::shared().running.empty())
+    if (onMainThread() && !AnimationEngine::shared().running.empty())
         AnimationEngine::shared().cancel(*this, Prop::Frame, false);
     applyFrame(frame);
 }
@@ -407,7 +411,7 @@ void View::setBackgroundColor(Color c) {
         t_contexts.back().changes.push_back(ch);
         return;
     }
-    if (!AnimationEngine::shared().running.empty())
+    if (onMainThread() && !AnimationEngine::shared().running.empty())
         AnimationEngine::shared().cancel(*this, Prop::Background, false);
     applyBackground(c);
 }
@@ -428,7 +432,7 @@ void View::setAlpha(double a) {
         t_contexts.back().changes.push_back(ch);
         return;
     }
-    if (!AnimationEngine::shared().running.empty())
+    if (onMainThread() && !AnimationEngine::shared().running.empty())
         AnimationEngine::shared().cancel(*this, Prop::Alpha, false);
     applyAlpha(a);
 }

@@ -15,6 +15,8 @@ namespace jc {
 namespace {
 constexpr double kModalDuration = 0.35;
 
+std::mutex g_liveMutex;
+
 std::vector<std::weak_ptr<ViewController>>& liveControllers() {
     static std::vector<std::weak_ptr<ViewController>> v;
     return v;
@@ -42,6 +44,7 @@ void ViewController::registerLive() {
     if (m_registered)
         return;
     m_registered = true;
+    std::lock_guard lock(g_liveMutex);
     auto& live = liveControllers();
     live.erase(std::remove_if(live.begin(), live.end(), [](auto& w) { return w.expired(); }), live.end());
     live.push_back(weak_from_this());
@@ -259,9 +262,12 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
 
 void ViewController::broadcastMemoryWarning() {
     std::vector<std::shared_ptr<ViewController>> live;
-    for (auto& w : liveControllers())
-        if (auto vc = w.lock())
-            live.push_back(vc);
+    {
+        std::lock_guard lock(g_liveMutex);
+        for (auto& w : liveControllers())
+            if (auto vc = w.lock())
+                live.push_back(vc);
+    }
     for (auto& vc : live)
         vc->didReceiveMemoryWarning();
 }
