@@ -34,6 +34,7 @@
 namespace jc {
 
 class ActionSheet;
+enum class ActionSheetStyle;
 class AlertView;
 class BarButtonItem;
 class NavigationBar;
@@ -197,6 +198,47 @@ public:
 
     // Seconds since 1970 for the weekly option refresh; replaceable (tests).
     void setWallClock(std::function<int64_t()> clock) { m_wallClock = std::move(clock); }
+
+    // Prank sending and call status (JestoAppDelegatePrank.cpp)
+    // One attempt at a time: a send while one is under way is ignored. Every
+    // end of an attempt stops its timers, dismisses its sheet and removes the
+    // busy indicator.
+    void sendPrank(const std::string& shortname, const std::string& phone, const std::optional<std::string>& cid,
+                   int32_t rec);
+    void bufferedSendPrank();
+    void sendPrankLoaded(std::shared_ptr<SendPrank> op) override;
+    void checkPrankStatusTimer();
+    void getPrankStatusLoaded(std::shared_ptr<GetPrankStatus> op) override;
+    void prankStatusEqualsTcaller();
+    bool isSendingPrank() const { return m_prankAttemptActive; }
+    const std::shared_ptr<ActionSheet>& prankingActionSheet() const { return m_prankingActionSheet; }
+    const std::shared_ptr<Prank>& currentPrank() const { return m_currentPrank; }
+    const std::shared_ptr<HistoryPrank>& lastPrank() const { return m_lastPrank; }
+    // Holds the share address of the last completed recorded call.
+    const std::shared_ptr<HistoryPrankView>& lastPrankView() const { return m_lastPrankView; }
+    int32_t ringTime() const { return m_ringTime; }
+    const std::shared_ptr<Timer>& prankStatusTimer() const { return m_prankStatusTimer; }
+    const std::shared_ptr<Timer>& bufferTimer() const { return m_bufferTimer; }
+    const std::shared_ptr<ActivityIndicatorView>& activityView() const { return m_activityView; }
+    void setActivityView(std::shared_ptr<ActivityIndicatorView> v) { m_activityView = std::move(v); }
+    const std::shared_ptr<NavigationController>& prankNavigationController() const {
+        return m_prankNavigationController;
+    }
+    void setPrankNavigationController(std::shared_ptr<NavigationController> v) {
+        m_prankNavigationController = std::move(v);
+    }
+
+private:
+    void replacePrankingActionSheet(const std::string& title, ActionSheetStyle style);
+    void dismissPrankingActionSheet();
+    void stopPrankStatusPoll();
+    void endPrankAttempt();
+    void showPrankAlert(const std::string& title, const std::string& message);
+    bool m_prankAttemptActive = false;
+    // The send and the status requests of this attempt still to be answered;
+    // any other answer is dropped.
+    const void* m_pendingSend = nullptr;
+    std::vector<const void*> m_statusChecksInFlight;
 
 protected:
     JestoAppDelegate() = default;
