@@ -10,6 +10,7 @@
 #include "platform/web/WebEngineContract.h"
 #include "shell/Presenter.h"
 #include "shell/QtRunLoopBackend.h"
+#include "shell/QtAudioEngine.h"
 #include "shell/QtWebEngine.h"
 
 namespace jc::shell::testing {
@@ -84,6 +85,45 @@ TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt)
     web->removeFromSuperview();
     s.modelChanged();
     EXPECT_FALSE(page->isVisible());
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
+
+#include "Audio.h"
+
+namespace jc::shell::testing {
+namespace {
+
+TEST_F(WebViewOnScreenTest, AnMp3AddressPlaysThroughQtMultimediaUntilTheWebViewGoes) {
+    httplib::Server audio;
+    audio.Get("/sarchive/pizzamixup.mp3", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(sim::silentMp3(4.0), "audio/mpeg");
+    });
+    int port = audio.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { audio.listen_after_bind(); });
+
+    makeScreen();
+    web = WebView::initWithFrame({0, 0, 1, 1});
+    window->addSubview(web);
+    auto recorder = std::make_shared<contract::Recorder>();
+    web->setDelegate(recorder);
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/sarchive/pizzamixup.mp3";
+    web->loadRequest(URLRequest::requestWithURLCachePolicyTimeoutInterval(
+        url, URLRequestCachePolicy::UseProtocolCachePolicy, 100));
+    EXPECT_TRUE(
+        spinUntil([&] { return QtAudioEngine::playingCount() == 1 && recorder->events.size() == 2; }, 20));
+    ASSERT_TRUE(web->audioEngine());
+    EXPECT_TRUE(web->audioEngine()->isPlaying());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish " + url}));
+    // No page engine was made for audio.
+    EXPECT_TRUE(QtWebEngine::all().empty());
+
+    web->removeFromSuperview();
+    web.reset();
+    EXPECT_EQ(QtAudioEngine::playingCount(), 0);
+    audio.stop();
+    serving.join();
 }
 
 }  // namespace
