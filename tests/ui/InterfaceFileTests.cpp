@@ -127,6 +127,41 @@ TEST_F(InterfaceFileTest, MistakesFailTheLoadNamingThePlace) {
     }
 }
 
+class MenuScreen : public ViewController {
+public:
+    bool awoke = false;
+    void awakeFromNib() override { awoke = true; }
+
+protected:
+    friend class ViewController;
+    MenuScreen() = default;
+};
+
+class Holder : public ViewController {
+public:
+    std::shared_ptr<MenuScreen> popular;
+
+protected:
+    friend class ViewController;
+    Holder() { outlet("popular", popular); }
+};
+
+TEST_F(InterfaceFileTest, RegisteredControllersAreMadeBoundAndWokenAndTheirViewsPlaced) {
+    InterfaceFile::registerControllerClass("MenuScreen", [] { return ViewController::make<MenuScreen>(); });
+    auto holder = ViewController::make<Holder>();
+    auto r = InterfaceFile::loadFromText(R"({
+        "view": {"class": "View", "frame": [0, 0, 320, 460], "subviews": [{"ref": "pop"}]},
+        "objects": [{"class": "MenuScreen", "id": "pop", "outlet": "popular", "title": "Popular Pranks",
+                     "view": {"class": "View", "frame": [0, 82, 320, 390]}}]})",
+                                         *holder);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(holder->popular);
+    EXPECT_TRUE(holder->popular->awoke);
+    EXPECT_EQ(holder->popular->title(), "Popular Pranks");
+    EXPECT_EQ(r.view->subviews().at(0), holder->popular->view());
+    EXPECT_EQ(holder->popular->view()->frame(), (Rect{0, 82, 320, 390}));
+}
+
 TEST_F(InterfaceFileTest, ScreensLoadTheirFileByNameWithTheView) {
     auto dir = std::filesystem::temp_directory_path() / ("jc-ui-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "interfaces");

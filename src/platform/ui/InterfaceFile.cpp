@@ -99,6 +99,8 @@ public:
                                      ? "outlet \"" + o.name + "\" takes another class"
                                      : "the owner has no outlet \"" + o.name + "\"");
             }
+            for (auto& vc : m_madeControllers)
+                vc->awakeFromNib();
             r.ok = true;
         } catch (const LoadError& e) {
             r.ok = false;
@@ -346,6 +348,7 @@ private:
                 fail(path, "unknown class \"" + cls + "\"");
         }
         remember(spec, path, nullptr, vc);
+        m_madeControllers.push_back(vc);
         for (auto& [k, v] : spec.asObject()) {
             std::string p = path + "." + k;
             if (k == "class" || k == "id" || k == "outlet" || (k == "style" && cls == "TableViewController"))
@@ -975,6 +978,7 @@ private:
     std::map<std::string, std::shared_ptr<ViewController>> m_controllers;
     std::vector<OutletBinding> m_outlets;
     std::vector<std::function<void()>> m_deferred;
+    std::vector<std::shared_ptr<ViewController>> m_madeControllers;
 };
 
 bool plainName(const std::string& name) {

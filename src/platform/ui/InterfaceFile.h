@@ -83,7 +83,8 @@
 //     "style": "grouped", "nibName": "Other", "title": "Popular Pranks",
 //     "view": { ...its view... } }
 //
-// Its class is ViewController, TableViewController or a registered one.
+// Its class is ViewController, TableViewController or a registered one. Each
+// controller the file makes hears awakeFromNib once the outlets are bound.
 //
 // Loading is strict: an unknown class, property, outlet, action or id, or a
 // value of the wrong kind, fails the load with a message that names the

@@ -52,6 +52,9 @@ public:
     void setNibName(std::optional<std::string> name) { m_nibName = std::move(name); }
 
     virtual void loadView();
+    // A controller an interface file made hears this once the file's objects
+    // are all made and its outlets bound.
+    virtual void awakeFromNib() {}
     virtual void viewDidLoad() {}
     virtual void viewDidUnload() {}
     virtual void viewWillAppear(bool animated) { (void)animated; }
