@@ -59,25 +59,6 @@ const AnswerCode kAnswerCodes[] = {
 // digits count, anything else reads as 0.
 int answerCodeValue(const std::string& cid) { return std::atoi(cid.c_str()); }
 
-// The controller's title bar gets a fresh item titled APP_TITLE.
-void freshNavBarItem(JestoAppDelegate& app) {
-    auto item = NavigationItem::initWithTitle(std::string(APP_TITLE));
-    app.setNavItem(item);
-    if (app.navBar())
-        app.navBar()->setItems({item});
-}
-
-// The calling screen's label of a signed-out user's free tokens.
-void showFreePranksLeft(JestoAppDelegate& app) {
-    auto calling = app.prankViewController();
-    if (!calling || !calling->numberOfFreeTokensLabel())
-        return;
-    const int32_t n = app.freePranksLeft();
-    calling->numberOfFreeTokensLabel()->setText(n > 0    ? std::to_string(n) + " free tokens"
-                                                : n == 0 ? std::string("No free tokens")
-                                                         : std::string("No connection"));
-}
-
 void stopTimer(std::shared_ptr<Timer>& timer) {
     if (timer)
         timer->invalidate();
@@ -97,7 +78,7 @@ void JestoAppDelegate::sendPrank(const std::string& shortname, const std::string
     }
     m_prankAttemptActive = true;
 
-    freshNavBarItem(*this);
+    restoreNavBar();
 
     std::optional<std::string> callerId = cid;
     if (m_prankViewController && m_prankViewController->useMyPhoneNumber() && m_myiPhoneNumber &&
@@ -177,7 +158,7 @@ void JestoAppDelegate::sendPrankLoaded(std::shared_ptr<SendPrank> op) {
             m_prankViewController->updateSignedInAsLabel();
     } else {
         m_freePranksLeft = left;
-        showFreePranksLeft(*this);
+        updateFreePranksLeftLabel();
     }
 
     stopTimer(m_prankStatusTimer);

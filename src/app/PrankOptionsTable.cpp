@@ -192,7 +192,7 @@ void PrankOptionsTable::actionSheetDidDismissWithButtonIndex(const std::shared_p
         m_selectedPrankOption = option;
         if (app) {
             app->setCurrentPrankOption(option);
-            PrankViewController::previewCurrentOption();
+            app->previewCurrentlySelectedPrank();
         }
     }
 }

@@ -443,7 +443,8 @@ void PrankViewController::check() {
 
 void PrankViewController::previewButtonPressed() {
     log::debug("previewButtonPressed");
-    previewCurrentOption();
+    if (auto app = appDelegate())
+        app->previewCurrentlySelectedPrank();
 }
 
 void PrankViewController::previewCurrentOption() {
@@ -479,6 +480,8 @@ void PrankViewController::login() {
 
 void PrankViewController::logout() {
     log::debug("Login");
+    if (auto app = appDelegate())
+        app->logout();
 }
 
 void PrankViewController::getTokens() {

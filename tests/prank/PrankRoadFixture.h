@@ -92,10 +92,11 @@ protected:
 
     // Runs the loop until no request is under way and nothing is posted.
     void settle() {
-        for (int i = 0; i < 100; ++i) {
+        // A hand-back is posted before its operation counts as finished, so
+        // once the queue is idle one more turn with nothing to do settles it.
+        for (int i = 0; i < 1000; ++i) {
             app->queue()->waitUntilAllOperationsAreFinished();
-            RunLoop::main().drain();
-            if (app->queue()->operationCount() == 0)
+            if (RunLoop::main().processPending() == 0 && app->queue()->operationCount() == 0)
                 return;
         }
     }
