@@ -280,6 +280,12 @@ TEST_F(ControlsTest, LabelTruncatesToItsLines) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\xE2\x80\xA6"), std::string::npos);
     EXPECT_LE(text::widthOf(lines[0], l->font()), 100);
+    // Shrinking to fit stops at the minimum size.
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setMinimumFontSize(10);
+    EXPECT_EQ(l->displayFont().pointSize, 10);
+    l->setText("Hi");
+    EXPECT_EQ(l->displayFont().pointSize, 17);
 }
 
 }  // namespace

@@ -72,9 +72,21 @@ void Label::setShadowOffset(Size s) {
     ui::markChanged();
 }
 
+Font Label::displayFont() const {
+    if (!m_adjusts || m_lines != 1 || m_text.empty())
+        return m_font;
+    Font f = m_font;
+    double floor = std::max(1.0, std::min(m_minimumFontSize > 0 ? m_minimumFontSize : m_font.pointSize, m_font.pointSize));
+    while (f.pointSize > floor && text::widthOf(m_text, f) > frame().width)
+        f.pointSize = std::max(floor, f.pointSize - 0.5);
+    return f;
+}
+
 std::vector<std::string> Label::displayLines() const {
     if (m_text.empty())
         return {};
+    if (m_adjusts && m_lines == 1)
+        return text::layoutLines(m_text, displayFont(), frame().width, LineBreakMode::TailTruncation, 1);
     double lh = m_font.lineHeight();
     int fit = lh > 0 ? std::max(1, int(std::floor(frame().height / lh + 1e-9))) : 1;
     int limit = m_lines == 0 ? fit : std::min(m_lines, fit);

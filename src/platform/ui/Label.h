@@ -45,6 +45,9 @@ public:
     // The lines as painted in the current frame: wrapped, limited and
     // truncated by the label's settings, vertically centred by the painter.
     std::vector<std::string> displayLines() const;
+    // The font the text is painted in: the label's font, made smaller (not
+    // below minimumFontSize) when a one-line label adjusts it to fit the width.
+    Font displayFont() const;
     Size sizeThatFits(Size size) const override;
 
 protected:
