@@ -368,12 +368,20 @@ bool State::hasRecording(const Call& c) const {
     return c.record && !c.noRecording && statusOf(c) == "tcaller";
 }
 
-std::optional<CallView> State::call(const std::string& callId) const {
+std::optional<CallView> State::call(const std::string& callId) {
     std::lock_guard lock(m_mutex);
     auto it = m_calls.find(callId);
     if (it == m_calls.end())
         return std::nullopt;
-    const Call& c = it->second;
+    Call& c = it->second;
+    if (c.neverConnects && c.signedIn && !c.refunded && nowLocked() - c.placedAt >= m_config.completeAfter) {
+        auto acc = m_accounts.find(c.identity);
+        if (acc != m_accounts.end()) {
+            ++acc->second.tokens;
+            ++m_totals.tokensRefunded;
+        }
+        c.refunded = true;
+    }
     CallView v;
     v.id = c.id;
     v.phone = c.phone;
@@ -838,7 +846,8 @@ std::string State::summaryJson() const {
     o << "],\"totals\":{\"callsPlaced\":" << m_totals.callsPlaced << ",\"ratings\":" << m_totals.ratings
       << ",\"comments\":" << m_totals.comments << ",\"emails\":" << m_totals.emails
       << ",\"freeTokensUsed\":" << m_totals.freeTokensUsed << ",\"tokensSpent\":" << m_totals.tokensSpent
-      << ",\"tokensBought\":" << m_totals.tokensBought << "}}";
+      << ",\"tokensBought\":" << m_totals.tokensBought << ",\"tokensRefunded\":" << m_totals.tokensRefunded
+      << "}}";
     return o.str();
 }
 

@@ -81,6 +81,7 @@ struct Totals {
     long long freeTokensUsed = 0;
     long long tokensSpent = 0;
     long long tokensBought = 0;
+    long long tokensRefunded = 0;
 };
 
 class State {
@@ -120,7 +121,9 @@ public:
     CallAnswer placeCall(const CallRequest& request, bool neverConnects, bool noRecording);
     // The count that a refusal carries: tokens of an account, free tokens of a device.
     int countFor(const std::string& identity, bool signedIn);
-    std::optional<CallView> call(const std::string& callId) const;
+    // A token call that never connected gets its token back once it has
+    // timed out (after the complete-after time), when its status is asked.
+    std::optional<CallView> call(const std::string& callId);
     // The option's short name when the call has a finished recording.
     std::optional<std::string> recording(const std::string& callId) const;
 
@@ -208,7 +211,7 @@ private:
     };
     struct Call {
         std::string id, identity, phone, phone2, callerId, shortname;
-        bool signedIn = false, record = false, neverConnects = false, noRecording = false;
+        bool signedIn = false, record = false, neverConnects = false, noRecording = false, refunded = false;
         double placedAt = 0;
     };
     struct Captcha {

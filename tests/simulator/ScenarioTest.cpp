@@ -46,6 +46,18 @@ TEST_F(Scenarios, CallThatNeverConnectsAndCallWithoutRecording) {
     EXPECT_NE(tag(status(normal).body, "mp3path"), "none");
 }
 
+TEST_F(Scenarios, TokenCallThatNeverConnectsIsNotCharged) {
+    control(*client, "/_control/scenario?name=never-connect&count=1");
+    std::string cid = tag(send("DEMO123456", "5551234567", "karaoke", false, true).body, "cid");
+    EXPECT_EQ(sim->state().tokens("DEMO123456"), 24);
+    status(cid);
+    EXPECT_EQ(sim->state().tokens("DEMO123456"), 24);
+    advance(config().completeAfter);
+    status(cid);
+    status(cid);
+    EXPECT_EQ(sim->state().tokens("DEMO123456"), 25);
+}
+
 TEST_F(Scenarios, BrokenAnswersOnOneEndpointOrOnAll) {
     control(*client, "/_control/scenario?name=empty&endpoint=/get-free-pranks-num.php");
     Answer empty = get("/get-free-pranks-num.php?deviceid=dev");
