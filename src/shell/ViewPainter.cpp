@@ -339,7 +339,7 @@ void ViewPainter::paintWebView(QPainter& p, const View& view) {
     // The page itself is a Qt view over this one; when something lies over
     // it, or for a screenshot, its last picture stands in.
     auto& web = const_cast<WebView&>(static_cast<const WebView&>(view));
-    if (web.startedLoads() == 0)
+    if (!web.hasEngine())
         return;
     auto* engine = dynamic_cast<QtWebEngine*>(&web.engine());
     if (!engine)

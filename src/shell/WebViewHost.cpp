@@ -66,8 +66,8 @@ void WebViewHost::sync() {
     std::set<QtWebEngine*> placed;
     double scale = m_screen.scale();
     for (const auto& s : seen) {
-        if (s.view->startedLoads() == 0)
-            continue;  // nothing loaded: no engine needed yet
+        if (!s.view->hasEngine())
+            continue;  // no page asked for yet (or audio only): nothing to place
         auto* engine = dynamic_cast<QtWebEngine*>(&s.view->engine());
         if (!engine || !engine->widget())
             continue;

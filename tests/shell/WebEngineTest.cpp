@@ -104,6 +104,7 @@ TEST_F(WebViewOnScreenTest, AnMp3AddressPlaysThroughQtMultimediaUntilTheWebViewG
     std::thread serving([&] { audio.listen_after_bind(); });
 
     makeScreen();
+    size_t engines = QtWebEngine::all().size();
     web = WebView::initWithFrame({0, 0, 1, 1});
     window->addSubview(web);
     auto recorder = std::make_shared<contract::Recorder>();
@@ -117,7 +118,7 @@ TEST_F(WebViewOnScreenTest, AnMp3AddressPlaysThroughQtMultimediaUntilTheWebViewG
     EXPECT_TRUE(web->audioEngine()->isPlaying());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish " + url}));
     // No page engine was made for audio.
-    EXPECT_TRUE(QtWebEngine::all().empty());
+    EXPECT_EQ(QtWebEngine::all().size(), engines);
 
     web->removeFromSuperview();
     web.reset();

@@ -58,6 +58,8 @@ public:
     // The engine showing pages (made on first use); the audio engine, when
     // this view plays audio; the address it plays.
     WebEngine& engine();
+    // Whether the page engine was made yet (the presenter asks before it looks).
+    bool hasEngine() const { return m_engine != nullptr; }
     AudioEngine* audioEngine() const { return m_audio.get(); }
     const std::optional<std::string>& audioURL() const { return m_audioURL; }
     // How many loads were started and finished (tests, the presenter).
