@@ -205,7 +205,18 @@ void AlertView::layoutPanel() {
     Size t = text::sizeWithFontConstrainedToSize(m_titleLabel->text(), m_titleLabel->font(), {inner, 1e9});
     m_titleLabel->setFrameDirect({kPad, y, inner, t.height});
     y += t.height + (t.height > 0 ? 6 : 0);
+    // A message too long for the screen is set smaller, down to 10 points,
+    // so the whole text and the buttons stay on the screen.
+    size_t rows = m_buttons.size() == 2 ? 1 : m_buttons.size();
+    double room = Screen::bounds().height - 40 - y - kPad - rows * (kButtonHeight + 8) - kPad;
     Size m = text::sizeWithFontConstrainedToSize(m_messageLabel->text(), m_messageLabel->font(), {inner, 1e9});
+    while (m.height > room && m_messageLabel->font().pointSize > 10) {
+        Font smaller = m_messageLabel->font();
+        smaller.pointSize -= 1;
+        m_messageLabel->setFont(smaller);
+        m = text::sizeWithFontConstrainedToSize(m_messageLabel->text(), smaller, {inner, 1e9});
+    }
+    m.height = std::min(m.height, std::max(room, 0.0));
     m_messageLabel->setFrameDirect({kPad, y, inner, m.height});
     y += m.height + kPad;
     size_t n = m_buttons.size();
