@@ -127,7 +127,7 @@ TEST_F(ViewTest, FadeAndSlideRunOnTheRunLoopClock) {
     RunLoop::main().advance(0.5);
     EXPECT_NEAR(v->alpha(), 0.5, 0.05);
     EXPECT_FALSE(stopped);
-    RunLoop::main().advance(0.6);
+    RunLoop::main().advance(0.5);  // exactly the duration
     EXPECT_DOUBLE_EQ(v->alpha(), 0.0);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(View::runningAnimationCount(), 0u);

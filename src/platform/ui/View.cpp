@@ -157,6 +157,9 @@ struct AnimationEngine {
             return;
         }
         ensureTimer();
+        // A step exactly at the end, so a clock moved by the duration sees the
+        // animation finished whatever the 1/60 s steps add up to.
+        RunLoop::main().addTimer(ctx.delay + ctx.duration, false, [](Timer&) { AnimationEngine::shared().tick(); });
     }
 
     void ensureTimer() {
