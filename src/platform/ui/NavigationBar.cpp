@@ -15,9 +15,9 @@ std::shared_ptr<NavigationItem> NavigationItem::initWithTitle(std::optional<std:
 }
 
 void NavigationItem::changed() {
-    if (auto b = m_bar.lock(); b && b->topItem().get() == this)
-        b->rebuild();
-    else if (b)
+    // The item below the top one gives the back button its title, so any
+    // item of a bar can change what it shows.
+    if (auto b = m_bar.lock())
         b->rebuild();
     ui::markChanged();
 }
