@@ -76,11 +76,18 @@ void ScreenWidget::scheduleStatusBarTick() {
 
 void ScreenWidget::paintEvent(QPaintEvent*) {
     ui::clearDirty();
-    QPainter p(this);
-    p.scale(m_scale, m_scale);
     bool wantsFrame = false;
     auto edited = m_editor->field();
-    paintScreen(p, RunLoop::main().now(), &wantsFrame, edited.get());
+    // Painted into an image first: a transition starts from the frame before it.
+    QImage last = m_frame;
+    QImage frame(size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&frame);
+        p.scale(m_scale, m_scale);
+        paintScreen(p, RunLoop::main().now(), &wantsFrame, edited.get(), &last);
+    }
+    m_frame = frame;
+    QPainter(this).drawImage(0, 0, m_frame);
     if (View::runningAnimationCount() > 0) {
         m_animationTimer.start(16);
     } else if (wantsFrame && !m_animationTimer.isActive()) {
@@ -99,17 +106,22 @@ QImage ScreenWidget::render(double scale) const {
     QPainter p(&img);
     p.scale(scale, scale);
     bool wantsFrame = false;
-    paintScreen(p, RunLoop::main().now(), &wantsFrame, nullptr);
+    paintScreen(p, RunLoop::main().now(), &wantsFrame, nullptr, &m_frame);
     p.end();
     return img;
 }
 
-void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited) const {
+void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited,
+                               const QImage* lastFrame) const {
     p.fillRect(QRectF(0, 0, kScreenWidth, kScreenHeight), Qt::black);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ViewPainter painter(now);
     painter.setNativelyEdited(nativelyEdited);
+    // Pictures of transitions that ended are dropped.
+    if (View::runningAnimationCount() == 0)
+        m_transitionPictures.clear();
+    painter.setTransitionPictures({lastFrame, m_scale, &m_transitionPictures});
     auto key = Application::shared().keyWindow();
     for (const auto& w : windows()) {
         if (!w)

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <map>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -74,7 +75,8 @@ protected:
     void wheelEvent(QWheelEvent*) override;
 
 private:
-    void paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited) const;
+    void paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited,
+                     const QImage* lastFrame) const;
     void paintStatusBar(QPainter& p) const;
     void scheduleStatusBarTick();
 
@@ -85,6 +87,9 @@ private:
     NativeTextEditor* m_editor;
     KeyboardPanel m_keyboard;
     std::unique_ptr<WebViewHost> m_webViews;
+    // The frame shown last, and the pictures transitions started from.
+    QImage m_frame;
+    mutable std::map<const View*, QImage> m_transitionPictures;
     QTimer m_animationTimer;
     QTimer m_clockTimer;
     bool m_painted = false;

@@ -143,7 +143,18 @@ void ViewPainter::paint(QPainter& p, const View& view) {
     Rect f = view.frame();
     p.translate(f.x, f.y);
     p.setOpacity(p.opacity() * std::min(1.0, view.alpha()));
+    const auto& tr = view.transition();
+    if (tr.kind != ViewTransition::None && tr.progress < 1)
+        paintTransition(p, view);
+    else
+        paintBody(p, view);
+    p.restore();
+}
+
+void ViewPainter::paintBody(QPainter& p, const View& view) {
+    Rect f = view.frame();
     QRectF bounds(0, 0, f.width, f.height);
+    p.save();
     if (view.clipsToBounds())
         p.setClipRect(bounds, Qt::IntersectClip);
     paintBackground(p, view, bounds);
@@ -157,6 +168,54 @@ void ViewPainter::paint(QPainter& p, const View& view) {
     p.translate(b.x, b.y);
     paintOverlay(p, view);
     p.restore();
+}
+
+void ViewPainter::paintTransition(QPainter& p, const View& view) {
+    const auto& tr = view.transition();
+    Rect f = view.frame();
+    double scale = m_pictures.scale > 0 ? m_pictures.scale : 1;
+    QSize pixels(std::max(1, int(std::lround(f.width * scale))), std::max(1, int(std::lround(f.height * scale))));
+    // The look before the change: cut once from the frame shown last.
+    QImage before;
+    if (m_pictures.store) {
+        auto it = m_pictures.store->find(&view);
+        if (it != m_pictures.store->end()) {
+            before = it->second;
+        } else if (m_pictures.lastFrame && !m_pictures.lastFrame->isNull()) {
+            Rect w = view.convertRectToView(view.bounds(), nullptr);
+            before = m_pictures.lastFrame->copy(QRect(int(std::lround(w.x * scale)), int(std::lround(w.y * scale)),
+                                                      pixels.width(), pixels.height()));
+            (*m_pictures.store)[&view] = before;
+        }
+    }
+    QImage after(pixels, QImage::Format_ARGB32_Premultiplied);
+    after.fill(Qt::transparent);
+    {
+        QPainter q(&after);
+        q.scale(scale, scale);
+        q.setRenderHints(p.renderHints());
+        paintBody(q, view);
+    }
+    double t = std::clamp(tr.progress, 0.0, 1.0);
+    QRectF target(0, 0, f.width, f.height);
+    if (tr.kind == ViewTransition::FlipFromLeft || tr.kind == ViewTransition::FlipFromRight) {
+        // Turning about the vertical middle: the old side until half way, then the new.
+        double squeeze = std::abs(std::cos(t * M_PI));
+        const QImage& side = t < 0.5 && !before.isNull() ? before : after;
+        p.fillRect(target, Qt::black);
+        QRectF r(f.width / 2 * (1 - squeeze), 0, f.width * squeeze, f.height);
+        if (r.width() >= 0.5)
+            p.drawImage(r, side);
+    } else {
+        // Curls are shown as the old page giving way to the new.
+        p.drawImage(target, after);
+        if (!before.isNull()) {
+            p.save();
+            p.setOpacity(p.opacity() * (1 - t));
+            p.drawImage(target, before);
+            p.restore();
+        }
+    }
 }
 
 namespace {

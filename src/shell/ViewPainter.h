@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ public:
     // The field a native editor lies over: its text is left to the editor.
     void setNativelyEdited(const View* field) { m_nativelyEdited = field; }
 
+    // What a view looked like before its transition began, cut from the
+    // screen's previous frame (`lastFrame`, in pixels at `scale`) when the
+    // transition is first painted and kept in `store` until it ends.
+    struct TransitionPictures {
+        const QImage* lastFrame = nullptr;
+        double scale = 1;
+        std::map<const View*, QImage>* store = nullptr;
+    };
+    void setTransitionPictures(TransitionPictures pictures) { m_pictures = pictures; }
+
     void paint(QPainter& p, const View& view);
 
     // True when something painted moves by itself (a spinning busy indicator),
@@ -55,6 +66,9 @@ public:
 private:
     void paintBackground(QPainter& p, const View& view, QRectF bounds);
     void paintContent(QPainter& p, const View& view);
+    // The view itself at its frame's origin: background, content, subviews.
+    void paintBody(QPainter& p, const View& view);
+    void paintTransition(QPainter& p, const View& view);
     // What lies over a view's subviews (scroll indicators, a picker's glass).
     void paintOverlay(QPainter& p, const View& view);
     void paintActivityIndicator(QPainter& p, const View& view);
@@ -85,6 +99,7 @@ private:
     double m_now;
     bool m_wantsFrame = false;
     const View* m_nativelyEdited = nullptr;
+    TransitionPictures m_pictures;
 };
 
 }  // namespace jc::shell

@@ -235,3 +235,40 @@ TEST_F(PaintTest, ContentModePlacesImagesByTheRules) {
 
 }  // namespace
 }  // namespace jc::shell::testing
+
+namespace jc::shell::testing {
+namespace {
+
+TEST_F(PaintTest, AFlipShowsTheOldSideThenTheNewTurningAboutTheMiddle) {
+    auto red = box({0, 20, 320, 460}, Color{1, 0, 0, 1});
+    window->addSubview(red);
+    makeScreen();
+    screen->repaint();  // the frame the flip starts from
+
+    auto blue = box({0, 20, 320, 460}, Color{0, 0, 1, 1});
+    View::beginAnimations();
+    View::setAnimationDuration(1.0);
+    View::setAnimationTransitionForView(ViewTransition::FlipFromRight, window, false);
+    red->removeFromSuperview();
+    window->addSubview(blue);
+    View::commitAnimations();
+
+    struct Step {
+        double at;
+        QColor middle;
+        bool edgesBlack;
+    } steps[] = {{0.25, Qt::red, true}, {0.5, Qt::blue, true}, {0.75, Qt::blue, true}, {1.0, Qt::blue, false}};
+    double now = 0;
+    for (const auto& s : steps) {
+        RunLoop::main().advance(s.at - now + 0.001);
+        now = s.at + 0.001;
+        QImage img = shot();
+        if (s.at != 0.5) {
+            EXPECT_TRUE(near(img.pixelColor(160, 240), s.middle, 30)) << s.at;
+        }
+        EXPECT_EQ(near(img.pixelColor(5, 240), Qt::black, 30), s.edgesBlack) << s.at;
+    }
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
