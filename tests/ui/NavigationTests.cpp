@@ -152,6 +152,11 @@ TEST_F(NavigationTest, NavigationItemsShowOnTheBar) {
     Rect f = right->convertRectToView(right->bounds(), nullptr);
     window->tap({f.midX(), f.midY()});
     EXPECT_EQ(pressed, 1);
+    login->setTitle("Logout");
+    right = std::dynamic_pointer_cast<Button>(nav->navigationBar()->rightView());
+    EXPECT_EQ(right->currentTitle(), "Logout");
+    login->setEnabled(false);
+    EXPECT_FALSE(std::dynamic_pointer_cast<Button>(nav->navigationBar()->rightView())->isEnabled());
     root->setTitle("JESTOCALL");
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "JESTOCALL");
     nav->setNavigationBarHidden(true);

@@ -36,27 +36,27 @@ std::shared_ptr<BarButtonItem> BarButtonItem::initWithCustomView(std::shared_ptr
 
 void BarButtonItem::setTitle(std::optional<std::string> t) {
     m_title = std::move(t);
-    ui::markChanged();
+    changed();
 }
 
 void BarButtonItem::setImage(std::shared_ptr<Image> i) {
     m_image = std::move(i);
-    ui::markChanged();
+    changed();
 }
 
 void BarButtonItem::setStyle(BarButtonItemStyle s) {
     m_style = s;
-    ui::markChanged();
+    changed();
 }
 
 void BarButtonItem::setEnabled(bool on) {
     m_enabled = on;
-    ui::markChanged();
+    changed();
 }
 
 void BarButtonItem::setWidth(double w) {
     m_width = w;
-    ui::markChanged();
+    changed();
 }
 
 std::optional<std::string> BarButtonItem::displayTitle() const {
@@ -75,6 +75,14 @@ std::optional<std::string> BarButtonItem::displayTitle() const {
             return "+";
         default:
             return std::nullopt;
+    }
+}
+
+void BarButtonItem::changed() {
+    ui::markChanged();
+    if (m_changed) {
+        auto fn = m_changed;
+        fn();
     }
 }
 

@@ -86,6 +86,8 @@ public:
 
     // A tap on the item: its action, when enabled.
     bool press();
+    // The bar showing the item hears of its changes here.
+    void setChangeHandler(std::function<void()> fn) { m_changed = std::move(fn); }
 
 private:
     BarButtonItem() = default;
@@ -99,6 +101,8 @@ private:
     double m_width = 0;
     Color m_tint = Color::clear();
     Handler m_action;
+    std::function<void()> m_changed;
+    void changed();
 };
 
 }  // namespace jc

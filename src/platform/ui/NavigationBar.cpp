@@ -150,7 +150,17 @@ void NavigationBar::rebuild() {
     m_titleCustom.reset();
     auto top = topItem();
     m_titleLabel->setText(top ? top->title().value_or("") : "");
+    std::weak_ptr<View> weakBar = weak_from_this();
+    auto watch = [&](const std::shared_ptr<BarButtonItem>& item) {
+        if (item)
+            item->setChangeHandler([weakBar] {
+                if (auto b = std::static_pointer_cast<NavigationBar>(weakBar.lock()))
+                    b->rebuild();
+            });
+    };
     if (top) {
+        watch(top->leftBarButtonItem());
+        watch(top->rightBarButtonItem());
         if (auto left = top->leftBarButtonItem()) {
             m_leftView = left->customView() ? left->customView() : Toolbar::makeItemButton(left);
         } else if (auto back = backButtonTitle()) {

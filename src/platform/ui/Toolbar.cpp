@@ -47,7 +47,12 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) 
         v->removeFromSuperview();
     m_itemViews.clear();
     m_items = std::move(items);
+    std::weak_ptr<View> weak = weak_from_this();
     for (auto& item : m_items) {
+        item->setChangeHandler([weak] {
+            if (auto t = std::static_pointer_cast<Toolbar>(weak.lock()))
+                t->setItems(t->m_items);
+        });
         std::shared_ptr<View> v;
         if (item->customView())
             v = item->customView();
