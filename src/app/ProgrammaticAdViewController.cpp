@@ -22,6 +22,7 @@ void ProgrammaticAdViewController::loadView() {
     view->setAutoresizingMask(AutoresizingFlexibleHeight);
     setView(view);
     auto self = std::static_pointer_cast<ProgrammaticAdViewController>(shared_from_this());
+    m_keepAlive = self;
     m_bannerView = BannerAdClient::requestBannerAdView(std::weak_ptr<BannerAdDelegate>(self));
 }
 
@@ -47,9 +48,12 @@ void ProgrammaticAdViewController::bannerDidReceiveAd(BannerAdView&) {
     // refreshing for the rest of the program.
     auto self = std::static_pointer_cast<ProgrammaticAdViewController>(shared_from_this());
     m_refreshTimer = RunLoop::main().addTimer(kRefreshSeconds, true, [self](Timer& t) { self->refreshAd(t); });
+    m_keepAlive.reset();
 }
 
 void ProgrammaticAdViewController::bannerDidFailToReceiveAd(BannerAdView&) {
+    // Let go of ourselves last: this call may be what kept us.
+    auto self = std::move(m_keepAlive);
     if (!m_bannerView)
         return;
     m_bannerView->removeFromSuperview();

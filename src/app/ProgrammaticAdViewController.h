@@ -43,6 +43,10 @@ protected:
 private:
     std::shared_ptr<BannerAdView> m_bannerView;
     std::shared_ptr<Timer> m_refreshTimer;
+    // The calling screen keeps only the strip's view: the controller keeps
+    // itself until its first ad is answered; after an ad the refresh timer
+    // holds it.
+    std::shared_ptr<ProgrammaticAdViewController> m_keepAlive;
 };
 
 }  // namespace jc

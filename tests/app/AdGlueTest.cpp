@@ -55,6 +55,23 @@ TEST_F(BannerStrip, FirstAdFillsTheStripAndIsRefreshedEveryTwelveAndAHalfSeconds
     EXPECT_EQ(service.count("/ads/banner"), 3u);
 }
 
+TEST_F(BannerStrip, AStripWhoseScreenKeepsOnlyItsViewStillShowsItsAd) {
+    service.on("/ads/banner", kAd);
+    auto screen = View::initWithFrame({0, 0, 320, 460});
+    std::weak_ptr<ProgrammaticAdViewController> weak;
+    {
+        auto strip = makeStrip();
+        screen->addSubview(strip->view());
+        weak = strip;
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        auto s = weak.lock();
+        return s && s->refreshTimer();
+    }));
+    auto strip = weak.lock();
+    EXPECT_EQ(strip->bannerView()->superview(), strip->view());
+}
+
 TEST_F(BannerStrip, FailedFirstAdLeavesTheStripEmptyWithNoTimer) {
     service.on("/ads/banner", "");
     auto strip = makeStrip();
