@@ -258,9 +258,13 @@ void JestoAppDelegate::fadeOutAppLaunchingView() {
     std::weak_ptr<JestoAppDelegate> weak = shared_from_this();
     View::animateWithDuration(
         1.0, [cover] { cover->setAlpha(0); },
-        [weak](bool) {
-            if (auto s = weak.lock())
+        [weak, cover](bool) {
+            auto s = weak.lock();
+            // A cover made since (the screens built anew) has a fade of its own.
+            if (s && s->m_appLaunchingView == cover)
                 s->fadeOutAppLaunchingViewDelegate();
+            else
+                cover->removeFromSuperview();
         });
 }
 
@@ -276,10 +280,12 @@ void JestoAppDelegate::checkConnection() {
 // --- the sign-in switch
 
 void JestoAppDelegate::login() {
+    // What the window shows now: the calling stack alone, or the tab bar when
+    // a signed-in user signs in again (the purchase page hands back a token).
+    auto outgoing = m_signedIn && m_tabBar ? m_tabBar->view() : m_prankNavigationController->view();
     m_signedIn = true;
     m_prankNavigationController->popViewControllerAnimated(false);
     m_prankNavigationController->popViewControllerAnimated(false);
-    auto outgoing = m_prankNavigationController->view();
     initViewAndNavAndTabControllers();
     auto incoming = m_tabBar->view();
     auto window = m_window;

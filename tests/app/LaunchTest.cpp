@@ -351,5 +351,17 @@ TEST_F(Launch, SignInFromACallingScreenWithNothingPushedRebuildsEveryScreen) {
     EXPECT_EQ(controller->window()->transition().kind, ViewTransition::FlipFromRight);
 }
 
+TEST_F(Launch, SignInWhileSignedInReplacesTheTabBar) {
+    seed(true, "TOKEN12345");
+    launch();
+    auto oldTabs = shown<TabBarController>();
+    ASSERT_TRUE(oldTabs);
+    controller->login();
+    auto tabs = shown<TabBarController>();
+    ASSERT_TRUE(tabs);
+    EXPECT_NE(tabs, oldTabs);
+    EXPECT_EQ(oldTabs->view()->superview(), nullptr);
+}
+
 }  // namespace
 }  // namespace jc
