@@ -2,6 +2,7 @@
 // and its status over time.
 #include "SimulatorFixture.h"
 
+#include <cmath>
 #include <set>
 
 namespace jc::sim::testing {
@@ -53,6 +54,9 @@ TEST_F(CallingRoad, CategoryByTitleOrKeyAndTheTwoOrderedLists) {
 }
 
 TEST_F(CallingRoad, FreeTokensOfADeviceCountDownAndThenRefuse) {
+    // Midday on the service's clock, so the test never straddles a new day.
+    double intoDay = std::fmod(sim->state().now(), 86400.0);
+    advance(intoDay < 43200 ? 43200 - intoDay : 86400 + 43200 - intoDay);
     EXPECT_EQ(tag(get("/get-free-pranks-num.php?deviceid=phone-a").body, "number"), "3");
     // Each answer carries the count before the call: the program shows it less one.
     for (std::string before : {"3", "2", "1"}) {
