@@ -13,7 +13,6 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
-#include "platform/web/WebView.h"
 #include "platform/ui/NavigationController.h"
 
 #include "screens/PurchaseHomeScreenViewController.h"
@@ -26,8 +25,6 @@ constexpr int kThumbnailWidth = 51;
 // A field whose top lies below this slides the screen up while edited.
 constexpr double kSlideThreshold = 60;
 constexpr double kPhoneFieldTopWhileEditing = 100;
-constexpr double kSlideSeconds = 0.5;
-constexpr double kPlayerTimeout = 100;
 
 }  // namespace
 
@@ -244,10 +241,6 @@ void PrankViewController::startFormatTimer() {
 
 void PrankViewController::stopFormatTimer() { m_numberFormat.stop(); }
 
-void PrankViewController::slideView(const std::shared_ptr<View>& view, Rect frame) {
-    View::animateWithDuration(kSlideSeconds, [&] { view->setFrame(frame); });
-}
-
 void PrankViewController::getInput(const std::shared_ptr<View>& sender) {
     m_currentTextfield = std::dynamic_pointer_cast<TextField>(sender);
     startFormatTimer();
@@ -262,8 +255,8 @@ void PrankViewController::textfieldEntered(const std::shared_ptr<View>& sender) 
     if (field->frame().y > kSlideThreshold && m_phoneTextfield) {
         auto container = field->superview();
         auto phoneContainer = m_phoneTextfield->superview();
-        if (container && phoneContainer)
-            slideView(container, {0, kPhoneFieldTopWhileEditing - m_phoneTextfield->frame().y,
+        if (app && container && phoneContainer)
+            app->slideView(container, {0, kPhoneFieldTopWhileEditing - m_phoneTextfield->frame().y,
                                        double(SCREEN_WIDTH), phoneContainer->frame().height});
     }
     m_currentTextfield = field;
@@ -271,9 +264,9 @@ void PrankViewController::textfieldEntered(const std::shared_ptr<View>& sender) 
 }
 
 void PrankViewController::textfieldExited(const std::shared_ptr<View>& sender) {
-    if (sender)
+    if (auto app = appDelegate(); app && sender)
         if (auto container = sender->superview())
-            slideView(container, m_defaultViewRect);
+            app->slideView(container, m_defaultViewRect);
     stopFormatTimer();
 }
 
@@ -390,8 +383,9 @@ void PrankViewController::selectCallerIdNumberFromAddressBook(const std::shared_
 }
 
 void PrankViewController::getContact() {
-    // The platform has no address book yet: nothing to pick from.
-    log::debug("Address book not available");
+    auto picker = PeoplePickerNavigationController::create();
+    picker->setPeoplePickerDelegate(std::weak_ptr<PeoplePickerNavigationControllerDelegate>(self()));
+    presentModalViewController(picker, true);
     addDoneBtn();
 }
 
@@ -411,12 +405,28 @@ void PrankViewController::addDoneBtn() {
 void PrankViewController::dismissPeoplePicker() {
     if (modalViewController())
         dismissModalViewControllerAnimated(true);
-    if (auto app = appDelegate()) {
-        auto item = NavigationItem::initWithTitle(std::string(APP_TITLE));
-        app->setNavItem(item);
-        if (app->navBar())
-            app->navBar()->setItems({item});
-    }
+    if (auto app = appDelegate())
+        app->restoreNavBar();
+}
+
+bool PrankViewController::peoplePickerNavigationControllerShouldContinueAfterSelectingPerson(
+    const std::shared_ptr<PeoplePickerNavigationController>&, const std::shared_ptr<Person>& person) {
+    // The first number as the address book holds it; the format timer
+    // rearranges it on its next tick when it runs.
+    if (person && !person->phoneNumbers.empty() && m_currentTextfield)
+        m_currentTextfield->setText(person->phoneNumbers.front().value);
+    dismissModalViewControllerAnimated(true);
+    return false;
+}
+
+bool PrankViewController::peoplePickerNavigationControllerShouldContinueAfterSelectingPersonPropertyIdentifier(
+    const std::shared_ptr<PeoplePickerNavigationController>&, const std::shared_ptr<Person>&, PersonProperty, int) {
+    return false;
+}
+
+void PrankViewController::peoplePickerNavigationControllerDidCancel(
+    const std::shared_ptr<PeoplePickerNavigationController>&) {
+    dismissModalViewControllerAnimated(true);
 }
 
 // --- the other controls
@@ -445,28 +455,6 @@ void PrankViewController::previewButtonPressed() {
     log::debug("previewButtonPressed");
     if (auto app = appDelegate())
         app->previewCurrentlySelectedPrank();
-}
-
-void PrankViewController::previewCurrentOption() {
-    auto app = JestoAppDelegate::shared();
-    if (!app)
-        return;
-    const auto& option = app->currentPrankOption();
-    if (!option || option->shortname().value_or("").empty()) {
-        std::weak_ptr<AlertViewDelegate> delegate = std::dynamic_pointer_cast<AlertViewDelegate>(app);
-        AlertView::initWithTitle(std::string("Error"), std::string("No prank option is selected."), delegate,
-                                 std::string("OK"))
-            ->show();
-        return;
-    }
-    // A new 1 x 1 player for every preview; the controller keeps the latest.
-    auto player = WebView::initWithFrame({0, 0, 1, 1});
-    if (app->window())
-        app->window()->addSubview(player);
-    app->setPlayerView(player);
-    player->loadRequest(URLRequest::requestWithURLCachePolicyTimeoutInterval(
-        settings::siteUrl() + "/sarchive/" + *option->shortname() + ".mp3",
-        URLRequestCachePolicy::UseProtocolCachePolicy, kPlayerTimeout));
 }
 
 void PrankViewController::loginPressed() { log::debug("Login pressed"); }

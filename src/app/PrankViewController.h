@@ -15,6 +15,7 @@
 
 #include "app/LiveNumberFormatter.h"
 #include "data/records/PrankOption.h"
+#include "platform/ui/AddressBook.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -34,7 +35,8 @@ class PrankViewController : public ViewController,
                             public TableViewDataSource,
                             public TableViewDelegate,
                             public AlertViewDelegate,
-                            public TextFieldDelegate {
+                            public TextFieldDelegate,
+                            public PeoplePickerNavigationControllerDelegate {
 public:
     static std::shared_ptr<PrankViewController> initWithNibName(std::optional<std::string> nibName) {
         return ViewController::make<PrankViewController>(std::move(nibName));
@@ -104,8 +106,6 @@ public:
     // The live formatter on the current field.
     void formatAsUSPhoneNumber();
     static bool phoneNumberValid(const std::string& stripped);
-    // Plays the current option's preview, or tells that none is chosen.
-    static void previewCurrentOption();
     void imageLoaded(std::shared_ptr<LoadImageOperation> op);
 
     // --- platform callbacks
@@ -119,6 +119,14 @@ public:
     void alertViewDidDismissWithButtonIndex(const std::shared_ptr<AlertView>& alertView, int buttonIndex) override;
     bool textFieldShouldReturn(const std::shared_ptr<TextField>& textField) override;
     void textFieldDidEndEditing(const std::shared_ptr<TextField>& textField) override;
+    bool peoplePickerNavigationControllerShouldContinueAfterSelectingPerson(
+        const std::shared_ptr<PeoplePickerNavigationController>& picker,
+        const std::shared_ptr<Person>& person) override;
+    bool peoplePickerNavigationControllerShouldContinueAfterSelectingPersonPropertyIdentifier(
+        const std::shared_ptr<PeoplePickerNavigationController>& picker, const std::shared_ptr<Person>& person,
+        PersonProperty property, int identifier) override;
+    void peoplePickerNavigationControllerDidCancel(
+        const std::shared_ptr<PeoplePickerNavigationController>& picker) override;
 
 protected:
     friend class ViewController;
@@ -127,7 +135,6 @@ protected:
 private:
     void startFormatTimer();
     void stopFormatTimer();
-    void slideView(const std::shared_ptr<View>& view, Rect frame);
     void showCheckAlert(const std::string& title, const std::string& message);
     void sendCurrentPrank();
     std::shared_ptr<PrankViewController> self() {
