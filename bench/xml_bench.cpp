@@ -3,6 +3,7 @@
 // throughput.
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -12,23 +13,32 @@
 
 namespace {
 
+std::string makeHistoryAnswer(size_t bytes) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<history>\n";
+    s.reserve(bytes + 1024);
+    for (int i = 0; s.size() < bytes; ++i) {
+        std::string n = std::to_string(i);
+        s += "  <entry>\n    <title>Angry Neighbor &amp; Friends " + n + "</title>\n";
+        s += "    <phone>(555) 123-" + n + "</phone>\n";
+        s += "    <timestamp>" + std::to_string(1300000000 + i) + "</timestamp>\n";
+        s += "    <mp3path>http://service.example/recordings/" + n + ".mp3</mp3path>\n";
+        s += "    <shareurl>http://service.example/share-page.php?id=" + n + "</shareurl>\n";
+        s += "    <imagepath>/images/thumbs/prank" + std::to_string(i % 97) + ".gif</imagepath>\n";
+        s += "    <phone2>(null)</phone2>\n  </entry>\n";
+    }
+    s += "</history>\n";
+    return s;
+}
+
 const std::string& historyAnswer() {
-    static const std::string xml = [] {
-        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<history>\n";
-        for (int i = 0; s.size() < 5 * 1024 * 1024; ++i) {
-            std::string n = std::to_string(i);
-            s += "  <entry>\n    <title>Angry Neighbor &amp; Friends " + n + "</title>\n";
-            s += "    <phone>(555) 123-" + n + "</phone>\n";
-            s += "    <timestamp>" + std::to_string(1300000000 + i) + "</timestamp>\n";
-            s += "    <mp3path>http://service.example/recordings/" + n + ".mp3</mp3path>\n";
-            s += "    <shareurl>http://service.example/share-page.php?id=" + n + "</shareurl>\n";
-            s += "    <imagepath>/images/thumbs/prank" + std::to_string(i % 97) + ".gif</imagepath>\n";
-            s += "    <phone2>(null)</phone2>\n  </entry>\n";
-        }
-        s += "</history>\n";
-        return s;
-    }();
+    static const std::string xml = makeHistoryAnswer(5 * 1024 * 1024);
     return xml;
+}
+
+long maxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 void BM_RecordListReader(benchmark::State& state) {
@@ -80,6 +90,30 @@ void BM_BareExpat(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xml.size()));
 }
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
+
+// A 50 MB answer read the way the history request reads it: the bytes go to
+// the parser without a copy and are let go once the records are made. The
+// counter is the growth of the peak resident size over the answer's size.
+void BM_RecordListReader50MBMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string bytes = makeHistoryAnswer(50 * 1024 * 1024);
+        const double size = double(bytes.size());
+        const long before = maxRssKb();
+        state.ResumeTiming();
+        auto parser = jc::XmlParser::initWithData(std::move(bytes));
+        jc::RecordListReader<jc::HistoryPrank> reader(jc::lists::history());
+        reader.parse(*parser);
+        parser.reset();
+        auto records = reader.takeRecords();
+        state.PauseTiming();
+        state.counters["records"] = double(records.size());
+        state.counters["peak_growth_per_answer_byte"] = double(maxRssKb() - before) * 1024.0 / size;
+        records.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecordListReader50MBMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

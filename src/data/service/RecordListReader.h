@@ -21,9 +21,10 @@ namespace jc {
 
 template <class Record>
 struct RecordList {
-    using Fill = void (*)(Record&, const std::string&);
+    // Takes the gathered text (it may move from it).
+    using Fill = void (*)(Record&, std::string&&);
     std::string recordElement;
-    std::vector<std::pair<std::string, Fill>> fields;  // in the order of xmlElements
+    std::vector<std::pair<std::string, Fill>> fields;  // in the order of xmlElements; names distinct
 };
 
 template <class Record>
@@ -57,13 +58,13 @@ public:
     void parserDidStartElement(XmlParser&, const std::string& name,
                                const std::map<std::string, std::string>&) override {
         if (name == m_list.recordElement) {
-            flush();  // pending text belongs to the record that was last until now
+            // Pending text belongs to the record that was last until now; the
+            // text gathered so far goes on into the new one.
+            flush(true);
             m_inRecord = true;
             m_records.push_back(Record::create());
         }
-        int match = -1;
-        for (size_t i = 0; i < m_xmlElements.size(); ++i)
-            if (m_xmlElements[i] == name) match = static_cast<int>(i);
+        const int match = indexOf(name);
         if (match >= 0) {
             flush();
             m_xmlIndex = match;
@@ -87,11 +88,27 @@ private:
     // The field is set from the gathered text once per run of pieces rather
     // than at every piece: the same result without copying a long text over
     // and over.
-    void flush() {
+    void flush(bool keepGathered = false) {
         if (!m_dirty) return;
         m_dirty = false;
-        if (m_xmlIndex >= 0 && !m_records.empty())
-            m_list.fields[static_cast<size_t>(m_xmlIndex)].second(*m_records.back(), m_gathered);
+        if (m_xmlIndex < 0 || m_records.empty()) return;
+        auto fill = m_list.fields[static_cast<size_t>(m_xmlIndex)].second;
+        if (keepGathered) {
+            fill(*m_records.back(), std::string(m_gathered));
+        } else {
+            // Nothing reads the gathered text after this until a start clears it.
+            fill(*m_records.back(), std::move(m_gathered));
+            m_gathered.clear();
+        }
+    }
+
+    int indexOf(const std::string& name) const {
+        if (name.empty()) return -1;
+        for (size_t i = 0; i < m_xmlElements.size(); ++i) {
+            const std::string& e = m_xmlElements[i];
+            if (e.size() == name.size() && e[0] == name[0] && e == name) return static_cast<int>(i);
+        }
+        return -1;
     }
 
     const RecordList<Record>& m_list;

@@ -6,12 +6,12 @@ const RecordList<HistoryPrank>& prankStatus() {
     static const RecordList<HistoryPrank> list{
         "historyprank",
         {
-            {"title", [](HistoryPrank& r, const std::string& t) { r.setTitle(t); }},
-            {"phone", [](HistoryPrank& r, const std::string& t) { r.setPhone(t); }},
-            {"timestamp", [](HistoryPrank& r, const std::string& t) { r.setTimestamp(intValue(t)); }},
-            {"mp3path", [](HistoryPrank& r, const std::string& t) { r.setMp3path(t); }},
-            {"shareurl", [](HistoryPrank& r, const std::string& t) { r.setShareUrl(t); }},
-            {"status", [](HistoryPrank& r, const std::string& t) { r.setStatus(t); }},
+            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(std::move(t)); }},
+            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(std::move(t)); }},
+            {"timestamp", [](HistoryPrank& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
+            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(std::move(t)); }},
+            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(std::move(t)); }},
+            {"status", [](HistoryPrank& r, std::string&& t) { r.setStatus(std::move(t)); }},
         }};
     return list;
 }
@@ -20,13 +20,13 @@ const RecordList<HistoryPrank>& history() {
     static const RecordList<HistoryPrank> list{
         "entry",
         {
-            {"title", [](HistoryPrank& r, const std::string& t) { r.setTitle(t); }},
-            {"phone", [](HistoryPrank& r, const std::string& t) { r.setPhone(t); }},
-            {"timestamp", [](HistoryPrank& r, const std::string& t) { r.setTimestamp(intValue(t)); }},
-            {"mp3path", [](HistoryPrank& r, const std::string& t) { r.setMp3path(t); }},
-            {"shareurl", [](HistoryPrank& r, const std::string& t) { r.setShareUrl(t); }},
-            {"imagepath", [](HistoryPrank& r, const std::string& t) { r.setImagePath(t); }},
-            {"phone2", [](HistoryPrank& r, const std::string& t) { r.setPhone2(t); }},
+            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(std::move(t)); }},
+            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(std::move(t)); }},
+            {"timestamp", [](HistoryPrank& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
+            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(std::move(t)); }},
+            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(std::move(t)); }},
+            {"imagepath", [](HistoryPrank& r, std::string&& t) { r.setImagePath(std::move(t)); }},
+            {"phone2", [](HistoryPrank& r, std::string&& t) { r.setPhone2(std::move(t)); }},
         }};
     return list;
 }
@@ -35,14 +35,14 @@ const RecordList<PrankOption>& prankOptions() {
     static const RecordList<PrankOption> list{
         "prankoption",
         {
-            {"imagepath", [](PrankOption& r, const std::string& t) { r.setImagePath(t); }},
-            {"link", [](PrankOption& r, const std::string& t) { r.setLink(t); }},
-            {"title", [](PrankOption& r, const std::string& t) { r.setTitle(t); }},
-            {"shortname", [](PrankOption& r, const std::string& t) { r.setShortname(t); }},
-            {"catname", [](PrankOption& r, const std::string& t) { r.setCatname(t); }},
-            {"timestamp", [](PrankOption& r, const std::string& t) { r.setTimestamp(intValue(t)); }},
-            {"count", [](PrankOption& r, const std::string& t) { r.setCount(intValue(t)); }},
-            {"rating", [](PrankOption& r, const std::string& t) { r.setRating(floatValue(t)); }},
+            {"imagepath", [](PrankOption& r, std::string&& t) { r.setImagePath(std::move(t)); }},
+            {"link", [](PrankOption& r, std::string&& t) { r.setLink(std::move(t)); }},
+            {"title", [](PrankOption& r, std::string&& t) { r.setTitle(std::move(t)); }},
+            {"shortname", [](PrankOption& r, std::string&& t) { r.setShortname(std::move(t)); }},
+            {"catname", [](PrankOption& r, std::string&& t) { r.setCatname(std::move(t)); }},
+            {"timestamp", [](PrankOption& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
+            {"count", [](PrankOption& r, std::string&& t) { r.setCount(intValue(t)); }},
+            {"rating", [](PrankOption& r, std::string&& t) { r.setRating(floatValue(t)); }},
         }};
     return list;
 }
@@ -51,8 +51,8 @@ const RecordList<PrankCategory>& prankCategories() {
     static const RecordList<PrankCategory> list{
         "cat",
         {
-            {"title", [](PrankCategory& r, const std::string& t) { r.setTitle(t); }},
-            {"dbname", [](PrankCategory& r, const std::string& t) { r.setDbname(t); }},
+            {"title", [](PrankCategory& r, std::string&& t) { r.setTitle(std::move(t)); }},
+            {"dbname", [](PrankCategory& r, std::string&& t) { r.setDbname(std::move(t)); }},
         }};
     return list;
 }
@@ -61,18 +61,18 @@ const RecordList<SinglePrank>& libraryPranks() {
     static const RecordList<SinglePrank> list{
         "entry",
         {
-            {"title", [](SinglePrank& r, const std::string& t) { r.setTitle(t); }},
-            {"phone", [](SinglePrank& r, const std::string& t) { r.setPhone(t); }},
-            {"timestamp", [](SinglePrank& r, const std::string& t) { r.setTimestamp(intValue(t)); }},
-            {"mp3path", [](SinglePrank& r, const std::string& t) { r.setMp3path(t); }},
-            {"shareurl", [](SinglePrank& r, const std::string& t) { r.setShareUrl(t); }},
-            {"imagepath", [](SinglePrank& r, const std::string& t) { r.setImagePath(t); }},
-            {"phone2", [](SinglePrank& r, const std::string& t) { r.setPhone2(t); }},
-            {"shortname", [](SinglePrank& r, const std::string& t) { r.setShortname(t); }},
-            {"hits", [](SinglePrank& r, const std::string& t) { r.setHits(intValue(t)); }},
-            {"rating", [](SinglePrank& r, const std::string& t) { r.setRating(floatValue(t)); }},
-            {"contentid", [](SinglePrank& r, const std::string& t) { r.setPrankid(intValue(t)); }},
-            {"user", [](SinglePrank& r, const std::string& t) { r.setUser(t); }},
+            {"title", [](SinglePrank& r, std::string&& t) { r.setTitle(std::move(t)); }},
+            {"phone", [](SinglePrank& r, std::string&& t) { r.setPhone(std::move(t)); }},
+            {"timestamp", [](SinglePrank& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
+            {"mp3path", [](SinglePrank& r, std::string&& t) { r.setMp3path(std::move(t)); }},
+            {"shareurl", [](SinglePrank& r, std::string&& t) { r.setShareUrl(std::move(t)); }},
+            {"imagepath", [](SinglePrank& r, std::string&& t) { r.setImagePath(std::move(t)); }},
+            {"phone2", [](SinglePrank& r, std::string&& t) { r.setPhone2(std::move(t)); }},
+            {"shortname", [](SinglePrank& r, std::string&& t) { r.setShortname(std::move(t)); }},
+            {"hits", [](SinglePrank& r, std::string&& t) { r.setHits(intValue(t)); }},
+            {"rating", [](SinglePrank& r, std::string&& t) { r.setRating(floatValue(t)); }},
+            {"contentid", [](SinglePrank& r, std::string&& t) { r.setPrankid(intValue(t)); }},
+            {"user", [](SinglePrank& r, std::string&& t) { r.setUser(std::move(t)); }},
         }};
     return list;
 }
@@ -81,9 +81,9 @@ const RecordList<Comment>& comments() {
     static const RecordList<Comment> list{
         "entry",
         {
-            {"comment", [](Comment& r, const std::string& t) { r.setComment(t); }},
-            {"timestamp", [](Comment& r, const std::string& t) { r.setTimestamp(intValue(t)); }},
-            {"name", [](Comment& r, const std::string& t) { r.setUser(t); }},
+            {"comment", [](Comment& r, std::string&& t) { r.setComment(std::move(t)); }},
+            {"timestamp", [](Comment& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
+            {"name", [](Comment& r, std::string&& t) { r.setUser(std::move(t)); }},
         }};
     return list;
 }

@@ -73,8 +73,11 @@ bool XmlParser::parse() {
     XML_SetUserData(p, &ctx);
     XML_SetElementHandler(p, onStart, onEnd);
     XML_SetCharacterDataHandler(p, onText);
-    // Feed in slices so a huge answer never needs a second copy inside expat.
-    constexpr size_t kSlice = 1 << 20;
+    // Feed in slices so a huge answer never needs a whole second copy inside
+    // expat. Slices are large: expat makes an extra pass over the bytes of
+    // every slice but the last (to keep its line count), which costs about a
+    // fifth of its speed, so answers up to one slice go in a single call.
+    constexpr size_t kSlice = 16 << 20;
     bool ok = true;
     size_t offset = 0;
     while (ok) {
