@@ -77,7 +77,9 @@ bool XmlParser::parse() {
     // expat. Slices are large: expat makes an extra pass over the bytes of
     // every slice but the last (to keep its line count), which costs about a
     // fifth of its speed, so answers up to one slice go in a single call.
-    constexpr size_t kSlice = 16 << 20;
+    // Expat's buffer doubles from 1 KB to fit a slice and the bytes it keeps
+    // before it: just under 8 MB keeps that buffer at 8 MB.
+    constexpr size_t kSlice = (8 << 20) - 4096;
     bool ok = true;
     size_t offset = 0;
     while (ok) {
