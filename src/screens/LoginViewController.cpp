@@ -1,0 +1,59 @@
+#include "screens/LoginViewController.h"
+
+#include "app/JestoAppDelegate.h"
+#include "data/Constants.h"
+#include "data/service/LoginStep1Operation.h"
+#include "platform/core/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/LoginCaptchaViewController.h"
+
+namespace jc {
+
+LoginViewController::LoginViewController() {
+    outlet("tokenIDTextField", m_tokenIDTextField);
+    action("submitPressed", &LoginViewController::submitPressed);
+}
+
+void LoginViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    setTitle(std::string("Login"));
+    m_appDelegate = JestoAppDelegate::shared();
+    m_activityView = Constants::ACTIVITY_VIEW();
+    if (auto app = m_appDelegate.lock())
+        view()->setBackgroundColor(app->BACKGROUND_COLOR());
+}
+
+void LoginViewController::submitPressed() {
+    const std::string text = m_tokenIDTextField ? m_tokenIDTextField->text() : std::string();
+    if (m_tokenIDTextField)
+        m_tokenIDTextField->resignFirstResponder();
+    view()->addSubview(m_activityView);
+    m_tokenID = text;
+    auto app = m_appDelegate.lock();
+    if (!app)
+        return;
+    // Only in memory: the store is written once step 2 signs the user in.
+    if (auto user = app->myUserDetails())
+        user->setTokenid(text);
+    if (auto queue = app->queue())
+        queue->addOperation(LoginStep1Operation::initWithObj(
+            LoginStep1Operation::Handler(self(), &LoginViewController::loginStep1OperationLoaded),
+            LoginCaptchaViewController::queryText(text)));
+}
+
+void LoginViewController::loginStep1OperationLoaded(std::shared_ptr<LoginStep1Operation> operation) {
+    if (m_activityView)
+        m_activityView->removeFromSuperview();
+    std::string captchasrc;
+    if (auto parser = operation ? operation->myXmlParser() : nullptr) {
+        log::debug("login: " + parser->getValueForKey("login"));
+        captchasrc = parser->getValueForKey("captchasrc");
+    }
+    // No error path: whatever the answer, the captcha screen opens.
+    m_captchaViewController = LoginCaptchaViewController::initWithNibName(
+        std::string("LoginCaptchaViewController"), nullptr, captchasrc, m_tokenID.value_or(""));
+    if (auto nav = navigationController())
+        nav->pushViewController(m_captchaViewController, true);
+}
+
+}  // namespace jc
