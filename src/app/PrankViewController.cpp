@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 
+#include "screens/LoginViewController.h"
 #include "screens/PurchaseHomeScreenViewController.h"
 
 namespace jc {
@@ -461,7 +462,7 @@ void PrankViewController::loginPressed() { log::debug("Login pressed"); }
 
 void PrankViewController::login() {
     log::debug("Login");
-    m_loginViewController = ViewController::initWithNibName(std::string("LoginViewController"));
+    m_loginViewController = LoginViewController::initWithNibName(std::string("LoginViewController"));
     if (auto nav = navigationController())
         nav->pushViewController(m_loginViewController, true);
 }
