@@ -302,6 +302,23 @@ TEST_F(SignIn, ResultOneStoresTheTokenCountAndSwitchesToTheSignedInScreens) {
     }
 }
 
+TEST_F(SignIn, TheCallingScreensLoginItemLeadsToTheSignedInScreens) {
+    ASSERT_TRUE(driver::tapText("Login"));
+    settle();
+    login = std::dynamic_pointer_cast<LoginViewController>(nav->topViewController());
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(driver::type(login->tokenIDTextField(), "DEMO123456"));
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    auto captcha = std::dynamic_pointer_cast<LoginCaptchaViewController>(nav->topViewController());
+    ASSERT_TRUE(captcha);
+    service.setStep2(step2("1", "25"));
+    submitCode(captcha, "1234");
+    EXPECT_TRUE(controller->signedIn());
+    EXPECT_EQ(storedUser()->num_tokens(), 25);
+    EXPECT_NE(controller->prankNavigationController(), nav) << "every screen is made anew";
+}
+
 TEST_F(SignIn, WrongTokenIdAlertsAndGoesBackKeepingTheTokenInMemoryOnly) {
     auto captcha = openCaptcha("NOSUCH0000");
     service.setStep2(step2("2", "0"));
