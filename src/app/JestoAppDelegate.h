@@ -140,6 +140,9 @@ public:
     const std::shared_ptr<WebView>& playerView() const { return m_playerView; }
     void setPlayerView(std::shared_ptr<WebView> v) { m_playerView = std::move(v); }
     Color BACKGROUND_COLOR() const { return m_BACKGROUND_COLOR; }
+    // The screens nothing opens (built at launch and at every assembly).
+    const std::shared_ptr<VerifyPhoneView>& verifyPhoneView() const { return m_verifyPhoneView; }
+    const std::shared_ptr<TokensViewController>& tokensViewController() const { return m_tokensViewController; }
     void setBACKGROUND_COLOR(Color v) { m_BACKGROUND_COLOR = v; }
 
     // Launch, screen assembly and the sign-in switch (JestoAppDelegate.cpp).
