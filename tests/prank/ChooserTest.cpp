@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "platform/core/Files.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/web/WebView.h"
 
@@ -35,11 +36,17 @@ protected:
         service.on("/image.php", *thumbnail);
     }
 
-    void load() {
+    // A signed-out launch puts the stack's view in the window alone, though
+    // the stack also belongs to the (unshown) tab bar.
+    void load(bool inTabBar = false) {
         screen = PrankViewController::initWithNibName(std::string("Prank"));
         app->setPrankViewController(screen);
         stack = NavigationController::initWithRootViewController(screen);
         app->setPrankNavigationController(stack);
+        if (inTabBar) {
+            tabBar = TabBarController::create();
+            tabBar->setViewControllers({stack});
+        }
         window->addSubview(stack->view());
         driver::advance(0.1);
     }
@@ -65,6 +72,7 @@ protected:
     std::optional<std::string> thumbnail;
     std::shared_ptr<PrankViewController> screen;
     std::shared_ptr<NavigationController> stack;
+    std::shared_ptr<TabBarController> tabBar;
 };
 
 TEST_F(Chooser, EmptyStoreAsksTwiceWithTheKeyThenTheTitleAndAFilledListAsksNoMore) {
@@ -150,10 +158,12 @@ TEST_F(Chooser, PreviewKeepsTheRowButMakesThePreviewedOptionCurrent) {
     EXPECT_EQ(app->currentPrankOption()->shortname(), "second");
 }
 
-TEST_F(Chooser, ChoosePrankReturnsInTwoAnimatedPopsWithTheRowsTitleAndImage) {
+class ChooserReturn : public Chooser, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChooserReturn, ChoosePrankReturnsInTwoAnimatedPopsWithTheRowsTitleAndImage) {
     service.on("/get-prank-options-list-iphone.php",
                optionsAnswer({{"first", "First Song"}, {"second", "Second Song"}}));
-    load();
+    load(GetParam());
     screen->previewBtn()->removeFromSuperview();  // as the launch leaves it
     tapRow("Choose Prank");
     auto categories = stack->topViewController();
@@ -195,6 +205,8 @@ TEST_F(Chooser, ChoosePrankReturnsInTwoAnimatedPopsWithTheRowsTitleAndImage) {
     driver::advance(1.0);
     EXPECT_EQ(stack->topViewController(), categories);
 }
+
+INSTANTIATE_TEST_SUITE_P(AloneAndInATabBar, ChooserReturn, ::testing::Bool());
 
 }  // namespace
 }  // namespace jc::testing

@@ -523,15 +523,20 @@ std::shared_ptr<Window> View::window() const {
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before) {
     auto vc = m_viewController.lock();
+    // A controller with no container hears of its view entering or leaving
+    // the window itself; so does one whose container is not on screen and so
+    // cannot pass it on (a stack of a tab bar whose view was put in the
+    // window alone). A presented controller hears it from its presenter.
+    auto parent = vc ? vc->parentViewController() : nullptr;
+    const bool presented = parent && parent->modalViewController() == vc;
+    const bool hearsItself = vc && (!parent || (!presented && !parent->isVisible()));
     if (before) {
         willMoveToWindow(newWindow);
-        // A controller with no container hears of its view entering or
-        // leaving the window itself.
-        if (vc && !vc->parentViewController())
+        if (hearsItself)
             vc->beginAppearanceTransition(newWindow != nullptr, false);
     } else {
         didMoveToWindow();
-        if (vc && !vc->parentViewController())
+        if (hearsItself)
             vc->endAppearanceTransition();
     }
     // Copy: a callback may change the subviews.
