@@ -1,21 +1,16 @@
 // The real audio engine: plays an address (MP3 and the like) with Qt
-// Multimedia. A fetch that has not started playing within the time-out is
-// given up.
+// Multimedia, loaded on first use. When the media library cannot be loaded,
+// nothing plays and the failure is logged once.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
 #include <memory>
 
 #include "platform/web/WebEngine.h"
-
-class QMediaPlayer;
-class QAudioOutput;
+#include "shell/AudioPlayer.h"
 
 namespace jc::shell {
 
-class QtAudioEngine final : public QObject, public AudioEngine {
-    Q_OBJECT
+class QtAudioEngine final : public AudioEngine {
 public:
     QtAudioEngine();
     ~QtAudioEngine() override;
@@ -28,9 +23,7 @@ public:
     static int playingCount();
 
 private:
-    QMediaPlayer* m_player;
-    QAudioOutput* m_output;
-    QTimer m_timeout;
+    std::unique_ptr<AudioPlayer> m_player;
 };
 
 }  // namespace jc::shell

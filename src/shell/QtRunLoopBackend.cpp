@@ -9,9 +9,13 @@ int g_nestedDepth = 0;
 QtRunLoopBackend* g_current = nullptr;
 }  // namespace
 
-QtRunLoopBackend::NestedLoop::NestedLoop() { ++g_nestedDepth; }
+QtRunLoopBackend::NestedLoop::NestedLoop() { enterNestedLoop(); }
 
-QtRunLoopBackend::NestedLoop::~NestedLoop() {
+QtRunLoopBackend::NestedLoop::~NestedLoop() { leaveNestedLoop(); }
+
+void QtRunLoopBackend::enterNestedLoop() { ++g_nestedDepth; }
+
+void QtRunLoopBackend::leaveNestedLoop() {
     if (--g_nestedDepth == 0 && g_current)
         g_current->wake(std::nullopt);
 }

@@ -39,6 +39,8 @@ public:
         NestedLoop& operator=(const NestedLoop&) = delete;
     };
     static bool inNestedLoop();
+    static void enterNestedLoop();
+    static void leaveNestedLoop();
 
 private:
     void service();

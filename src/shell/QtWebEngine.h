@@ -1,27 +1,23 @@
-// The real web engine behind the model's web views: a Qt WebEngine view,
-// made when the first page is loaded, laid over the model's web view by the
-// screen (WebViewHost). Obeys the contract of WebEngine.h.
+// The real web engine behind the model's web views: a Qt WebEngine page,
+// made when the first page is loaded and laid over the model's web view by
+// the screen (WebViewHost). The browser engine is loaded on first use; when
+// it cannot be, pages are fetched by the headless engine and not shown.
+// Obeys the contract of WebEngine.h.
 #pragma once
 
 #include <QImage>
-#include <QObject>
-#include <QPointer>
-#include <QUrl>
-#include <QWebEngineView>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/web/WebEngine.h"
+#include "shell/WebPage.h"
 
-class QWebEngineLoadingInfo;
 class QWidget;
 
 namespace jc::shell {
 
-class QtWebEngine final : public QObject, public WebEngine {
-    Q_OBJECT
+class QtWebEngine final : public WebEngine {
 public:
     explicit QtWebEngine(WebEngineClient& client);
     ~QtWebEngine() override;
@@ -29,7 +25,7 @@ public:
     void load(const URLRequest& request) override;
     void stop() override;
     void reload() override;
-    bool isLoading() const override { return m_loading; }
+    bool isLoading() const override;
     std::string currentURL() const override;
     std::string evaluateScript(const std::string& script) override;
     bool canGoBack() const override;
@@ -41,28 +37,22 @@ public:
     static void setHostWidget(QWidget* host);
     // Every engine alive now (the screen places their views).
     static const std::set<QtWebEngine*>& all();
+    // Whether the browser engine's library can be loaded (it is, if so).
+    static bool available();
 
     // The Qt view, once a page was asked for.
-    QWebEngineView* widget() const { return m_view; }
+    QWidget* widget() const;
+    void setZoom(double factor);
     // The page as last seen, for painting while the view is hidden under other views.
-    QImage snapshot() const { return m_snapshot; }
+    QImage snapshot() const;
     void takeSnapshot();
 
-    // Asked by the page itself (links, forms, scripts, back and forward).
-    bool askClient(const QUrl& url, int qtNavigationType, bool isMainFrame);
-
 private:
-    void ensureView();
-    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void ensurePage();
 
     WebEngineClient& m_client;
-    QPointer<QWebEngineView> m_view;
-    QImage m_snapshot;
-    bool m_loading = false;
-    // Our own load() was asked already by the web view; the page's next
-    // navigation to that address needs no second question.
-    std::optional<QUrl> m_ownNavigation;
-    std::string m_askedFragment;
+    std::unique_ptr<WebPage> m_page;
+    std::unique_ptr<WebEngine> m_fallback;
 };
 
 }  // namespace jc::shell

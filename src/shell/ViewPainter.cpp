@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPainterPath>
-#include <QWebEngineView>
+#include <QWidget>
 #include <cmath>
 #include <map>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "shell/WebViewHost.h"
 
-#include <QWebEngineView>
+#include <QWidget>
 #include <set>
 #include <vector>
 
@@ -78,8 +78,7 @@ void WebViewHost::sync() {
                        int(std::lround(f.height * scale)));
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
-        if (w->zoomFactor() != scale)
-            w->setZoomFactor(scale);
+        engine->setZoom(scale);
         if (s.covered) {
             if (w->isVisible()) {
                 engine->takeSnapshot();

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include "ScreenFixture.h"
 #include "platform/ui/AlertView.h"
@@ -67,7 +67,7 @@ TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt)
     s.modelChanged();
     auto* engine = dynamic_cast<QtWebEngine*>(&web->engine());
     ASSERT_TRUE(engine && engine->widget());
-    QWebEngineView* page = engine->widget();
+    QWidget* page = engine->widget();
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->geometry(), QRect(0, 128, 640, 744));
     EXPECT_EQ(page->parentWidget(), screen.get());

@@ -4,6 +4,7 @@
 // Runs offscreen; paths of the programs are compiled in.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -122,6 +123,23 @@ struct Simulator {
     static std::string port() { return "18765"; }
 };
 
+std::string documentsDir() { return std::string(std::getenv("XDG_DATA_HOME")) + "/jestocall"; }
+
+// A store as a returning user leaves it: terms accepted, signed in or not.
+void seedStore(bool signedIn) {
+    std::filesystem::create_directories(documentsDir());
+    std::string store = documentsDir() + "/jesto.sqlite";
+    std::filesystem::copy_file(std::string(JC_RESOURCE_DIR) + "/jesto.sqlite", store,
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(store.c_str(), &db) == SQLITE_OK) {
+        std::string sql = signedIn ? "UPDATE jesto SET user_has_accepted_terms = 1, tokenid = 'DEMO123456', num_tokens = 25"
+                                   : "UPDATE jesto SET user_has_accepted_terms = 1, tokenid = '', num_tokens = 0";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 void prepareEnvironment() {
     static bool done = false;
     if (done)
@@ -140,6 +158,7 @@ void prepareEnvironment() {
 
 void launchToFirstFrame(benchmark::State& state, const char* program) {
     prepareEnvironment();
+    seedStore(false);
     Simulator sim;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -161,6 +180,7 @@ void BM_LaunchToFirstFrame_Jestocall(benchmark::State& state) { launchToFirstFra
 // CPU time of jestocall over 20 s once its launch has settled, as a share of one core.
 void BM_IdleCpu(benchmark::State& state) {
     prepareEnvironment();
+    seedStore(false);
     Simulator sim;
     for (auto _ : state) {
         Child c = spawn({JC_JESTOCALL_PATH});
@@ -177,22 +197,30 @@ void BM_IdleCpu(benchmark::State& state) {
 
 // Peak resident memory of the main process after a script ran (the script
 // shows a web view or not).
-void peakMemory(benchmark::State& state, const char* script) {
+void peakMemory(benchmark::State& state, const char* script, bool signedIn) {
     prepareEnvironment();
+    seedStore(signedIn);
     Simulator sim;
     for (auto _ : state) {
         Child c = spawn({JC_JESTOCALL_PATH, "--script", script});
         // Drain the output so the child never blocks on a full pipe.
         while (waitForLine(c, "\x01")) {
         }
-        long kib = reap(c);
-        state.counters["peak_rss_MiB"] = double(kib) / 1024.0;
+        int status = 0;
+        rusage ru{};
+        wait4(c.pid, &status, 0, &ru);
+        close(c.out);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the script did not pass");
+            return;
+        }
+        state.counters["peak_rss_MiB"] = double(ru.ru_maxrss) / 1024.0;
         state.SetIterationTime(1);
     }
 }
 
-void BM_PeakMemory_NoWebView(benchmark::State& state) { peakMemory(state, JC_BENCH_DIR "/idle.jcs"); }
-void BM_PeakMemory_WebView(benchmark::State& state) { peakMemory(state, JC_BENCH_DIR "/webview.jcs"); }
+void BM_PeakMemory_NoWebView(benchmark::State& state) { peakMemory(state, JC_BENCH_DIR "/idle.jcs", true); }
+void BM_PeakMemory_WebView(benchmark::State& state) { peakMemory(state, JC_BENCH_DIR "/webview.jcs", true); }
 
 }  // namespace
 
