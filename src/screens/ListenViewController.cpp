@@ -92,6 +92,8 @@ void ListenViewController::viewDidLoad() {
         auto list = PranksTableViewController::create();
         list->tableView()->setFrame(m_PRANKS_TABLE_VIEW_RECT);
         list->view()->setClipsToBounds(true);
+        // The frame follows the segment controls, not the screen's height.
+        list->view()->setAutoresizingMask(AutoresizingNone);
         m_pranksTableViewArray.push_back(std::move(list));
     }
     view()->addSubview(m_pranksTableViewArray[0]->view());

@@ -11,6 +11,7 @@ void NewPranksViewController::viewDidLoad() {
     setTitle(std::string("Recent Pranks"));
     m_pranksTableViewController = PranksTableViewController::create();
     m_pranksTableViewController->view()->setFrame({0, 0, 320, 460});
+    m_pranksTableViewController->view()->setAutoresizingMask(AutoresizingNone);
     view()->addSubview(m_pranksTableViewController->view());
 }
 

@@ -18,6 +18,7 @@ void PopularPranksViewController::viewDidLoad() {
     setTitle(std::string("Popular Pranks"));
     m_pranksTableViewController = PranksTableViewController::create();
     m_pranksTableViewController->view()->setFrame({0, 82, 320, 390});
+    m_pranksTableViewController->view()->setAutoresizingMask(AutoresizingNone);
     view()->addSubview(m_pranksTableViewController->view());
     log::debug("urlString in Popular Pranks = " + API_URL_LISTEN() +
                "?section=listen&type=pop&poptype=hits&time=today");

@@ -16,6 +16,7 @@ void PranksByCategoryViewController::viewDidLoad() {
     setTitle(std::string("Pranks By Category"));
     m_pranksTableViewController = PranksTableViewController::create();
     m_pranksTableViewController->view()->setFrame({0, 82, 320, 390});
+    m_pranksTableViewController->view()->setAutoresizingMask(AutoresizingNone);
     view()->addSubview(m_pranksTableViewController->view());
 
     m_prankOptionsTable =
@@ -24,6 +25,7 @@ void PranksByCategoryViewController::viewDidLoad() {
     m_tableViewController = TableViewController::initWithStyle(TableViewStyle::Grouped);
     auto table = m_tableViewController->tableView();
     table->setFrame({0, 5, 320, 160});
+    table->setAutoresizingMask(AutoresizingNone);
     table->setDataSource(std::weak_ptr<TableViewDataSource>(self()));
     table->setDelegate(std::weak_ptr<TableViewDelegate>(self()));
     table->setRowHeight(45);

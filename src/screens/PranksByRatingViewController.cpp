@@ -15,6 +15,7 @@ void PranksByRatingViewController::viewDidLoad() {
     setTitle(std::string("Top Rated Pranks"));
     m_pranksTableViewController = PranksTableViewController::create();
     m_pranksTableViewController->view()->setFrame({0, 82, 320, 390});
+    m_pranksTableViewController->view()->setAutoresizingMask(AutoresizingNone);
     view()->addSubview(m_pranksTableViewController->view());
 }
 
