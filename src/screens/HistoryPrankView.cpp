@@ -70,7 +70,17 @@ void HistoryPrankView::browseBack() {
         m_sharePrankWebView->goBack();
 }
 
-void HistoryPrankView::webViewDidStartLoad(const std::shared_ptr<WebView>& webView) {
+void HistoryPrankView::webViewDidStartLoad(const std::shared_ptr<WebView>& webView) { fitWebView(webView); }
+
+void HistoryPrankView::webViewDidFinishLoad(const std::shared_ptr<WebView>& webView) {
+    log::debug("History prank page finished loading");
+    // The page history moves when a load commits, after its start; judged
+    // again here, a followed link enlarges the view and the return to the
+    // first page shrinks it as soon as that page is shown.
+    fitWebView(webView);
+}
+
+void HistoryPrankView::fitWebView(const std::shared_ptr<WebView>& webView) {
     auto app = m_appDelegate.lock();
     if (!app || !webView)
         return;
@@ -81,10 +91,6 @@ void HistoryPrankView::webViewDidStartLoad(const std::shared_ptr<WebView>& webVi
         app->slideView(webView, m_webViewDefaultFrame);
         m_webViewFullScreen = false;
     }
-}
-
-void HistoryPrankView::webViewDidFinishLoad(const std::shared_ptr<WebView>&) {
-    log::debug("History prank page finished loading");
 }
 
 }  // namespace jc

@@ -65,6 +65,9 @@ protected:
     HistoryPrankView();
 
 private:
+    // Large while the page can go back, the default size on the first page.
+    void fitWebView(const std::shared_ptr<WebView>& webView);
+
     std::weak_ptr<JestoAppDelegate> m_appDelegate;
     std::optional<std::string> m_shareUrl;
     std::optional<std::string> m_mp3Url;

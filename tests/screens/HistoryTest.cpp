@@ -22,10 +22,13 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "screens/HistoryPrankView.h"
+#include "screens/HistoryPranksTable.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SinglePrankViewController.h"
 #include "support/TempDir.h"
@@ -352,6 +355,92 @@ TEST_F(History, EachAnswerReplacesTheListWhole) {
     EXPECT_EQ(row(0)->textLabel()->text(), "New");
     EXPECT_EQ(row(1)->textLabel()->text(), "Newer");
     EXPECT_TRUE(service.seen(kImagePath).empty());
+}
+
+TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
+    const int64_t t = now();
+    service.on(kHistoryPath, answer({}));
+    openHistory();
+    settle();
+    auto first = HistoryPrank::create();
+    first->setTitle(std::string("Pizza"));
+    auto second = HistoryPrank::create();
+    second->setTitle(std::string("Dentist"));
+    second->setMp3path(std::string("http://127.0.0.1:1/rec/dentist.mp3"));
+    second->setTimestamp(static_cast<int32_t>(t));
+    app->setHistoryPranksArray({first, second});
+
+    auto list = HistoryPranksTable::initWithStyle(TableViewStyle::Plain);
+    list->view()->setFrame({0, 0, 320, 300});
+    ASSERT_TRUE(list->historyPrankView());
+    EXPECT_EQ(list->historyPrankView()->view()->frame(), (Rect{0, 44, 320, 372}));
+    window->addSubview(list->view());
+    driver::drain();
+    auto titles = [&](int r) {
+        std::vector<std::string> out;
+        for (const auto& v : list->tableView()->cellForRowAtIndexPath({0, r})->subviews())
+            if (auto label = std::dynamic_pointer_cast<Label>(v); label && label->frame() == Rect{60, 5, 320, 30})
+                out.push_back(label->text());
+        return out;
+    };
+    EXPECT_EQ(titles(1), std::vector<std::string>{"Dentist"});
+    // Rebuilt rows keep one title label each.
+    list->tableView()->reloadData();
+    driver::drain();
+    EXPECT_EQ(titles(0), std::vector<std::string>{"Pizza"});
+    EXPECT_EQ(titles(1), std::vector<std::string>{"Dentist"});
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 0})->selectionStyle(), TableViewCellSelectionStyle::None);
+
+    ASSERT_TRUE(list->tableView()->tapRowAtIndexPath({0, 1}));
+    EXPECT_EQ(list->currentMp3Path(), "http://127.0.0.1:1/rec/dentist.mp3");
+    ASSERT_TRUE(list->historyPrankView()->prankTitle());
+    EXPECT_EQ(list->historyPrankView()->prankTitle()->text(), "Dentist");
+    EXPECT_EQ(list->historyPrankView()->view()->superview(), screen->view());
+}
+
+TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
+    service.on("/share-page.php",
+               "<html><head><title>Share Prank</title></head><body><a id=\"A\" href=\"/more.html\">more</a></body></html>");
+    service.on("/more.html", "<html><head><title>More</title></head><body>more</body></html>");
+    auto panel = HistoryPrankView::initWithNibName(std::string("HistoryPrankView"));
+    panel->setShareUrl(std::string("http://s.example/p/7"));
+    panel->setPrankTitleString(std::string("Pizza Guy"));
+    panel->setPrankImage(Image::fromBytes(png));
+    panel->setMp3Url(std::string("http://127.0.0.1:1/rec/pizza.mp3"));
+    window->addSubview(panel->view());
+    EXPECT_EQ(panel->view()->frame(), (Rect{0, 44, 320, 372}));
+    ASSERT_TRUE(panel->prankTitle() && panel->prankOptionImage() && panel->sharePrankWebView());
+    EXPECT_EQ(panel->prankTitle()->text(), "Pizza Guy");
+    EXPECT_EQ(panel->prankOptionImage()->image(), panel->prankImage());
+
+    auto web = panel->sharePrankWebView();
+    auto loaded = [&](size_t pages) {
+        return driver::runUntil([&] { return !web->isLoading() && service.seen("/share-page.php").size() +
+                                                                          service.seen("/more.html").size() >= pages; });
+    };
+    ASSERT_TRUE(loaded(1));
+    auto pages = service.seen("/share-page.php");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].target, "/share-page.php?url=http://s.example/p/7&title=Pizza%20Guy");
+    driver::advance(0.5);
+    EXPECT_EQ(web->frame(), panel->webViewDefaultFrame());
+    EXPECT_EQ(panel->webViewDefaultFrame(), (Rect{0, 190, 320, 178}));
+
+    web->loadRequest(URLRequest::requestWithURL(service.baseUrl() + "/more.html"));
+    ASSERT_TRUE(loaded(2));
+    driver::advance(0.5);
+    EXPECT_TRUE(panel->webViewFullScreen());
+    EXPECT_EQ(web->frame(), (Rect{0, 0, 320, 372}));
+
+    panel->browseBack();
+    ASSERT_TRUE(driver::runUntil([&] { return !web->isLoading() && !web->canGoBack(); }));
+    driver::advance(0.5);
+    EXPECT_FALSE(panel->webViewFullScreen());
+    EXPECT_EQ(web->frame(), panel->webViewDefaultFrame());
+
+    ASSERT_TRUE(driver::tapText("Play Prank"));
+    ASSERT_TRUE(app->playerView());
+    EXPECT_EQ(app->playerView()->audioURL(), "http://127.0.0.1:1/rec/pizza.mp3");
 }
 
 TEST(HistoryRows, ThumbnailAddressAndAge) {
