@@ -26,8 +26,16 @@ std::vector<std::string> characters(const std::string& s) {
 
 }  // namespace
 
-NativeTextEditor::NativeTextEditor(ScreenWidget& screen) : QObject(&screen), m_screen(screen) {
-    m_edit = new QLineEdit(&screen);
+NativeTextEditor::NativeTextEditor(ScreenWidget& screen) : QObject(&screen), m_screen(screen) {}
+
+NativeTextEditor::~NativeTextEditor() = default;
+
+QLineEdit* NativeTextEditor::lineEdit() {
+    // Made on first use: a line edit brings up Qt's style and fonts, which
+    // the launch need not wait for.
+    if (m_edit)
+        return m_edit;
+    m_edit = new QLineEdit(&m_screen);
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     // Transparent: the model paints the field, the editor only the text and cursor.
@@ -36,9 +44,8 @@ NativeTextEditor::NativeTextEditor(ScreenWidget& screen) : QObject(&screen), m_s
     m_edit->hide();
     connect(m_edit, &QLineEdit::textEdited, this, &NativeTextEditor::edited);
     connect(m_edit, &QLineEdit::returnPressed, this, &NativeTextEditor::returnPressed);
+    return m_edit;
 }
-
-NativeTextEditor::~NativeTextEditor() = default;
 
 std::shared_ptr<TextField> NativeTextEditor::editedField() const {
     // The top window holds the touch; a field under a modal alert is not edited.
@@ -56,7 +63,7 @@ void NativeTextEditor::sync() {
         return;
     auto field = editedField();
     if (!field) {
-        if (m_edit->isVisible()) {
+        if (m_edit && m_edit->isVisible()) {
             bool hadFocus = m_edit->hasFocus();
             m_edit->hide();
             if (hadFocus)
@@ -67,6 +74,7 @@ void NativeTextEditor::sync() {
     }
     bool fresh = m_field.lock() != field;
     m_field = field;
+    lineEdit();
     double scale = m_screen.scale();
     Rect tr = field->convertRectToView(field->textRect(), nullptr);
     QFont font = ViewPainter::font(field->font());
@@ -121,12 +129,14 @@ void NativeTextEditor::edited(const QString& text) {
 }
 
 void NativeTextEditor::typeText(const QString& text) {
+    lineEdit();
     m_edit->end(false);
     m_edit->insert(text);
     edited(m_edit->text());
 }
 
 void NativeTextEditor::replaceText(const QString& text) {
+    lineEdit();
     m_edit->setText(text);
     edited(text);
 }

@@ -31,7 +31,8 @@ public:
 
     // The field the editor lies over, or null.
     std::shared_ptr<TextField> field() const { return m_field.lock(); }
-    QLineEdit* lineEdit() const { return m_edit; }
+    // The native editor (made on first use).
+    QLineEdit* lineEdit();
 
     // Types at the end of the text, or replaces all of it, as the user
     // would in the editor (automation, tests).
@@ -44,7 +45,7 @@ private:
     std::shared_ptr<TextField> editedField() const;
 
     ScreenWidget& m_screen;
-    QLineEdit* m_edit;
+    QLineEdit* m_edit = nullptr;
     std::weak_ptr<TextField> m_field;
     bool m_applying = false;
 };
