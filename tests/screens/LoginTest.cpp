@@ -170,12 +170,16 @@ protected:
         settle();
         for (const auto& panel : ModalPanel::panelsOnScreen())
             panel->dismissWithClickedButtonIndex(0, false);
+        // A banner strip keeps itself until its ad is answered: let the answers in.
         BannerAdClient::waitForFetches();
+        RunLoop::main().drain();
         OfferWallClient::resetForTests();
         RunLoop::main().reset(std::make_shared<ManualClock>());
         NotificationCenter::defaultCenter().removeAll();
         Application::shared().setDelegate(nullptr);
         Application::shared().resetForTests();
+        // The program keeps its store open for its whole life; a test closes it.
+        sqlite3_close(controller->database());
         controller.reset();
         files::setDocumentsDirForTests("");
     }
