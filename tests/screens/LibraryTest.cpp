@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -174,6 +175,10 @@ protected:
         settle();
         for (const auto& panel : ModalPanel::panelsOnScreen())
             panel->dismissWithClickedButtonIndex(0, false);
+        app->queue()->waitUntilAllOperationsAreFinished();
+        // The controller keeps the store open for the program's life; a test ends sooner.
+        sqlite3_close(app->database());
+        app->setDatabase(nullptr);
         Application::shared().setDelegate(nullptr);
         RunLoop::main().reset(std::make_shared<ManualClock>());
         files::setDocumentsDirForTests("");
