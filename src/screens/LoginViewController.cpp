@@ -49,11 +49,12 @@ void LoginViewController::loginStep1OperationLoaded(std::shared_ptr<LoginStep1Op
         log::debug("login: " + parser->getValueForKey("login"));
         captchasrc = parser->getValueForKey("captchasrc");
     }
-    // No error path: whatever the answer, the captcha screen opens.
-    m_captchaViewController = LoginCaptchaViewController::initWithNibName(
-        std::string("LoginCaptchaViewController"), nullptr, captchasrc, m_tokenID.value_or(""));
+    // No error path: whatever the answer, the captcha screen opens; it
+    // belongs to the stack from here on.
+    auto captcha = LoginCaptchaViewController::initWithNibName(std::string("LoginCaptchaViewController"), nullptr,
+                                                               captchasrc, m_tokenID.value_or(""));
     if (auto nav = navigationController())
-        nav->pushViewController(m_captchaViewController, true);
+        nav->pushViewController(captcha, true);
 }
 
 }  // namespace jc

@@ -15,7 +15,6 @@
 namespace jc {
 
 class JestoAppDelegate;
-class LoginCaptchaViewController;
 class LoginStep1Operation;
 
 class LoginViewController : public ViewController {
@@ -36,10 +35,6 @@ public:
     void setTokenIDTextField(std::shared_ptr<TextField> v) { m_tokenIDTextField = std::move(v); }
     const std::shared_ptr<ActivityIndicatorView>& activityView() const { return m_activityView; }
     const std::optional<std::string>& tokenID() const { return m_tokenID; }
-    // The captcha screen last pushed.
-    const std::shared_ptr<LoginCaptchaViewController>& captchaViewController() const {
-        return m_captchaViewController;
-    }
 
 protected:
     friend class ViewController;
@@ -54,7 +49,6 @@ private:
     std::shared_ptr<TextField> m_tokenIDTextField;
     std::shared_ptr<ActivityIndicatorView> m_activityView;
     std::optional<std::string> m_tokenID;
-    std::shared_ptr<LoginCaptchaViewController> m_captchaViewController;
 };
 
 }  // namespace jc
