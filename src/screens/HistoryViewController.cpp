@@ -62,6 +62,21 @@ void HistoryViewController::viewDidLoad() {
             API_URL_GET_PRANK_HISTORY()));
 }
 
+void HistoryViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (!m_tableViewController)
+        return;
+    // The table is made taller than the space between the navigation bar and
+    // the tab bar; fitted to this screen, its last rows can be scrolled into sight.
+    auto tableView = m_tableViewController->view();
+    Rect frame = tableView->frame();
+    const double visible = view()->bounds().height - frame.y;
+    if (visible > 0 && frame.height > visible) {
+        frame.height = visible;
+        tableView->setFrame(frame);
+    }
+}
+
 void HistoryViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     if (!m_tableViewController)

@@ -31,6 +31,7 @@ public:
     std::string className() const override { return "HistoryViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     void getHistoryPranksLoaded(std::shared_ptr<GetHistoryPranks> operation);

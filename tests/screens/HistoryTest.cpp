@@ -205,7 +205,8 @@ TEST_F(History, OpeningTheTabAsksForTheAccountsHistoryOnceWithItsVerifier) {
 
     EXPECT_EQ(screen->title(), "History");
     EXPECT_EQ(screen->navigationItem()->title(), "History");
-    EXPECT_EQ(screen->tableViewController()->view()->frame(), (Rect{0, 0, 320, 460}));
+    EXPECT_EQ(screen->tableViewController()->view()->frame().y, 0);
+    EXPECT_EQ(screen->tableViewController()->view()->frame().width, 320);
     EXPECT_EQ(table()->rowHeight(), 60);
 
     // Away and back: the list is not asked for again.
@@ -355,6 +356,28 @@ TEST_F(History, EachAnswerReplacesTheListWhole) {
     EXPECT_EQ(row(0)->textLabel()->text(), "New");
     EXPECT_EQ(row(1)->textLabel()->text(), "Newer");
     EXPECT_TRUE(service.seen(kImagePath).empty());
+}
+
+TEST_F(History, TheOldestEntryOfALongHistoryCanBeScrolledAboveTheTabBar) {
+    const int64_t t = now();
+    std::vector<std::string> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(entry("Call" + std::to_string(i), t - 60 * i, "thumbs/a.gif"));
+    ASSERT_TRUE(files::writeFileAtomically(docs.file("w51a.gif"), png));
+    service.on(kHistoryPath, answer(entries));
+    openHistory();
+    settle();
+    ASSERT_TRUE(driver::tapRow(table(), {0, 11}));
+    driver::advance(0.5);
+    ASSERT_TRUE(driver::tapBack());
+    driver::advance(0.5);
+    table()->scrollToRowAtIndexPath({0, 11}, TableViewScrollPosition::Bottom, false);
+    driver::drain();
+    auto last = table()->cellForRowAtIndexPath({0, 11});
+    ASSERT_TRUE(last);
+    const Rect onScreen = last->convertRectToView(last->bounds(), window.get());
+    EXPECT_LE(onScreen.y + onScreen.height, 480 - TabBarController::kBarHeight);
+    EXPECT_EQ(last->textLabel()->text(), "Call11");
 }
 
 TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
