@@ -24,8 +24,7 @@ HistoryPrankView::HistoryPrankView() {
 std::shared_ptr<HistoryPrankView> HistoryPrankView::init() {
     auto panel = ViewController::make<HistoryPrankView>();
     auto v = View::initWithFrame(kPanelFrame);
-    if (auto app = JestoAppDelegate::shared())
-        v->setBackgroundColor(app->BACKGROUND_COLOR());
+    if (auto app = JestoAppDelegate::shared()) v->setBackgroundColor(app->BACKGROUND_COLOR());
     panel->setView(v);
     return panel;
 }
@@ -46,31 +45,29 @@ void HistoryPrankView::viewDidLoad() {
         m_sharePrankWebView = WebView::initWithFrame(m_webViewDefaultFrame);
         view()->addSubview(m_sharePrankWebView);
     }
-    m_sharePrankWebView->setDelegate(std::weak_ptr<WebViewDelegate>(
-        std::static_pointer_cast<HistoryPrankView>(shared_from_this())));
+    m_sharePrankWebView->setDelegate(
+        std::weak_ptr<WebViewDelegate>(std::static_pointer_cast<HistoryPrankView>(shared_from_this())));
     if (auto address = sharePageAddress(m_shareUrl, m_prankTitleString))
         m_sharePrankWebView->loadRequest(URLRequest::requestWithURL(*address));
-    if (m_prankTitle)
-        m_prankTitle->setText(m_prankTitleString.value_or(""));
-    if (m_prankOptionImage)
-        m_prankOptionImage->setImage(m_prankImage);
+    if (m_prankTitle) m_prankTitle->setText(m_prankTitleString.value_or(""));
+    if (m_prankOptionImage) m_prankOptionImage->setImage(m_prankImage);
 }
 
 void HistoryPrankView::playPrank() {
     auto app = m_appDelegate.lock();
     // The controller's player needs its window, and an absent address plays nothing.
-    if (!app || !app->window() || !m_mp3Url || m_mp3Url->empty())
-        return;
+    if (!app || !app->window() || !m_mp3Url || m_mp3Url->empty()) return;
     app->playSoundFile(*m_mp3Url);
 }
 
 void HistoryPrankView::browseBack() {
     log::debug("Browse back pressed");
-    if (m_sharePrankWebView)
-        m_sharePrankWebView->goBack();
+    if (m_sharePrankWebView) m_sharePrankWebView->goBack();
 }
 
-void HistoryPrankView::webViewDidStartLoad(const std::shared_ptr<WebView>& webView) { fitWebView(webView); }
+void HistoryPrankView::webViewDidStartLoad(const std::shared_ptr<WebView>& webView) {
+    fitWebView(webView);
+}
 
 void HistoryPrankView::webViewDidFinishLoad(const std::shared_ptr<WebView>& webView) {
     log::debug("History prank page finished loading");
@@ -82,8 +79,7 @@ void HistoryPrankView::webViewDidFinishLoad(const std::shared_ptr<WebView>& webV
 
 void HistoryPrankView::fitWebView(const std::shared_ptr<WebView>& webView) {
     auto app = m_appDelegate.lock();
-    if (!app || !webView)
-        return;
+    if (!app || !webView) return;
     if (webView->canGoBack() && !m_webViewFullScreen) {
         app->slideView(webView, m_webViewLargeFrame);
         m_webViewFullScreen = true;

@@ -27,8 +27,7 @@ int HistoryPranksTable::tableViewNumberOfRowsInSection(const std::shared_ptr<Tab
 std::shared_ptr<TableViewCell> HistoryPranksTable::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<TableView>& tableView, IndexPath indexPath) {
     auto cell = tableView->dequeueReusableCellWithIdentifier("Cell");
-    if (!cell)
-        cell = TableViewCell::initWithStyle(TableViewCellStyle::Default, "Cell");
+    if (!cell) cell = TableViewCell::initWithStyle(TableViewCellStyle::Default, "Cell");
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     // One label per cell: a reused cell keeps its label and takes the new title.
     auto label = std::dynamic_pointer_cast<Label>(cell->viewWithTag(kTitleLabelTag));
@@ -46,13 +45,13 @@ std::shared_ptr<TableViewCell> HistoryPranksTable::tableViewCellForRowAtIndexPat
     return cell;
 }
 
-void HistoryPranksTable::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>&, IndexPath indexPath) {
+void HistoryPranksTable::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                          IndexPath indexPath) {
     auto app = m_appDelegate.lock();
     if (!app || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= app->historyPranksArray().size())
         return;
     const auto& entry = app->historyPranksArray()[static_cast<size_t>(indexPath.row)];
-    if (!entry)
-        return;
+    if (!entry) return;
     m_currentMp3Path = entry->mp3path();
     if (m_historyPrankView && m_historyPrankView->prankTitle())
         m_historyPrankView->prankTitle()->setText(entry->title().value_or(""));

@@ -25,7 +25,8 @@ public:
     int tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) override;
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<TableView>& tableView,
                                                                   IndexPath indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>& tableView, IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>& tableView,
+                                          IndexPath indexPath) override;
 
     const std::shared_ptr<HistoryPrankView>& historyPrankView() const { return m_historyPrankView; }
     const std::optional<std::string>& currentMp3Path() const { return m_currentMp3Path; }

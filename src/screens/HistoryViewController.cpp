@@ -39,8 +39,7 @@ void HistoryViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto app = JestoAppDelegate::shared();
     m_appDelegate = app;
-    if (app)
-        view()->setBackgroundColor(app->BACKGROUND_COLOR());
+    if (app) view()->setBackgroundColor(app->BACKGROUND_COLOR());
     setTitle(std::string("History"));
 
     m_historyPranks.clear();
@@ -64,8 +63,7 @@ void HistoryViewController::viewDidLoad() {
 
 void HistoryViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    if (!m_tableViewController)
-        return;
+    if (!m_tableViewController) return;
     // The table is made taller than the space between the navigation bar and
     // the tab bar; fitted to this screen, its last rows can be scrolled into sight.
     auto tableView = m_tableViewController->view();
@@ -79,26 +77,22 @@ void HistoryViewController::viewWillAppear(bool animated) {
 
 void HistoryViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    if (!m_tableViewController)
-        return;
+    if (!m_tableViewController) return;
     auto table = m_tableViewController->tableView();
-    if (auto selected = table->indexPathForSelectedRow())
-        table->deselectRowAtIndexPath(*selected, true);
+    if (auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath(*selected, true);
 }
 
 void HistoryViewController::getHistoryPranksLoaded(std::shared_ptr<GetHistoryPranks> operation) {
-    if (m_activityView)
-        m_activityView->removeFromSuperview();
-    m_historyPranks = operation ? operation->historyPrankArray() : std::vector<std::shared_ptr<HistoryPrank>>{};
-    if (m_tableViewController)
-        m_tableViewController->tableView()->reloadData();
+    if (m_activityView) m_activityView->removeFromSuperview();
+    m_historyPranks =
+        operation ? operation->historyPrankArray() : std::vector<std::shared_ptr<HistoryPrank>>{};
+    if (m_tableViewController) m_tableViewController->tableView()->reloadData();
 }
 
 std::shared_ptr<TableViewCell> HistoryViewController::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<TableView>& tableView, IndexPath indexPath) {
     auto cell = tableView->dequeueReusableCellWithIdentifier("Cell");
-    if (!cell)
-        cell = TableViewCell::initWithStyle(TableViewCellStyle::Subtitle, "Cell");
+    if (!cell) cell = TableViewCell::initWithStyle(TableViewCellStyle::Subtitle, "Cell");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_historyPranks.size() ||
@@ -118,22 +112,21 @@ std::shared_ptr<TableViewCell> HistoryViewController::tableViewCellForRowAtIndex
             cell->imageView()->setImage(image);
     } else if (auto app = m_appDelegate.lock(); app && app->queue()) {
         app->queue()->addOperation(LoadImageOperation::initWithImageUrl(
-            address, cell->imageView(), LoadImageOperation::Handler(self(), &HistoryViewController::imageLoaded),
-            kThumbnailWidth));
+            address, cell->imageView(),
+            LoadImageOperation::Handler(self(), &HistoryViewController::imageLoaded), kThumbnailWidth));
     }
 
     cell->detailTextLabel()->setText(Functions::timeAgo(ageInSeconds(entry, nowSince1970())));
     return cell;
 }
 
-void HistoryViewController::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>&, IndexPath indexPath) {
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_historyPranks.size())
-        return;
+void HistoryViewController::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                             IndexPath indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_historyPranks.size()) return;
     auto screen = SinglePrankViewController::initWithNibName(std::string("SinglePrankViewController"));
     auto singlePrank = SinglePrank::create();
     singlePrank->copyDataFromHistoryPrank(m_historyPranks[static_cast<size_t>(indexPath.row)]);
-    if (auto nav = navigationController())
-        nav->pushViewController(screen, true);
+    if (auto nav = navigationController()) nav->pushViewController(screen, true);
     screen->loadSinglePrank(singlePrank);
 }
 

@@ -41,12 +41,14 @@ public:
     int tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int) override {
         return static_cast<int>(m_historyPranks.size());
     }
-    std::optional<double> tableViewHeightForRowAtIndexPath(const std::shared_ptr<TableView>&, IndexPath) override {
+    std::optional<double> tableViewHeightForRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                           IndexPath) override {
         return kRowHeight;
     }
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<TableView>& tableView,
                                                                   IndexPath indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>& tableView, IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>& tableView,
+                                          IndexPath indexPath) override;
 
     const std::vector<std::shared_ptr<HistoryPrank>>& historyPranks() const { return m_historyPranks; }
     const std::shared_ptr<TableViewController>& tableViewController() const { return m_tableViewController; }

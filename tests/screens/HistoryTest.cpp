@@ -2,7 +2,6 @@
 // stacks, the manual clock and a service on 127.0.0.1 that answers the
 // history and the thumbnails as each test says.
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <algorithm>
@@ -51,8 +50,7 @@ public:
         m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
             Seen s{req.path, req.target, {}};
-            for (const auto& [k, v] : req.params)
-                s.query[k] = v;
+            for (const auto& [k, v] : req.params) s.query[k] = v;
             m_seen.push_back(s);
             auto it = m_bodies.find(req.path);
             if (it == m_bodies.end()) {
@@ -63,8 +61,7 @@ public:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        while (!m_server.is_running()) std::this_thread::yield();
         setenv("JESTOCALL_SERVICE_URL", baseUrl().c_str(), 1);
         setenv("JESTOCALL_SITE_URL", baseUrl().c_str(), 1);
     }
@@ -83,8 +80,7 @@ public:
         std::lock_guard lock(m_mutex);
         std::vector<Seen> out;
         for (const auto& s : m_seen)
-            if (s.path == path)
-                out.push_back(s);
+            if (s.path == path) out.push_back(s);
         return out;
     }
 
@@ -104,15 +100,15 @@ int64_t now() {
 
 std::string entry(const std::string& title, int64_t timestamp, const std::string& imagePath,
                   const std::string& phone2 = "") {
-    return "<entry><title>" + title + "</title><phone>5551234567</phone><timestamp>" + std::to_string(timestamp) +
-           "</timestamp><mp3path>http://127.0.0.1:1/rec/" + title + ".mp3</mp3path><shareurl>http://s.example/" +
-           title + "</shareurl><imagepath>" + imagePath + "</imagepath><phone2>" + phone2 + "</phone2></entry>";
+    return "<entry><title>" + title + "</title><phone>5551234567</phone><timestamp>" +
+           std::to_string(timestamp) + "</timestamp><mp3path>http://127.0.0.1:1/rec/" + title +
+           ".mp3</mp3path><shareurl>http://s.example/" + title + "</shareurl><imagepath>" + imagePath +
+           "</imagepath><phone2>" + phone2 + "</phone2></entry>";
 }
 
 std::string answer(const std::vector<std::string>& entries) {
     std::string xml = "<history>";
-    for (const auto& e : entries)
-        xml += e;
+    for (const auto& e : entries) xml += e;
     return xml + "</history>";
 }
 
@@ -144,14 +140,14 @@ protected:
         window->makeKeyAndVisible();
         driver::drain();
 
-        png = files::readFile(files::join(files::join(files::resourcesDir(), "images"), "checked.png")).value_or("");
+        png = files::readFile(files::join(files::join(files::resourcesDir(), "images"), "checked.png"))
+                  .value_or("");
         ASSERT_FALSE(png.empty());
     }
 
     void TearDown() override {
         settle();
-        for (const auto& panel : ModalPanel::panelsOnScreen())
-            panel->dismissWithClickedButtonIndex(0, false);
+        for (const auto& panel : ModalPanel::panelsOnScreen()) panel->dismissWithClickedButtonIndex(0, false);
         Application::shared().setDelegate(nullptr);
         Application::shared().resetForTests();
         RunLoop::main().reset(std::make_shared<ManualClock>());
@@ -164,8 +160,7 @@ protected:
         for (int i = 0; i < 1000; ++i) {
             app->queue()->waitUntilAllOperationsAreFinished();
             driver::drain();
-            if (app->queue()->operationCount() == 0 && RunLoop::main().processPending() == 0)
-                return;
+            if (app->queue()->operationCount() == 0 && RunLoop::main().processPending() == 0) return;
         }
     }
 
@@ -228,8 +223,7 @@ TEST_F(History, BusyIndicatorStandsOverAnEmptyTableUntilTheAnswer) {
         SCOPED_TRACE(name);
         TearDown();
         SetUp();
-        if (body)
-            service.on(kHistoryPath, *body);
+        if (body) service.on(kHistoryPath, *body);
         openHistory();
         ASSERT_TRUE(screen->activityView());
         EXPECT_EQ(screen->activityView()->superview(), screen->view());
@@ -267,8 +261,7 @@ TEST_F(History, RowsShowTitleAgeAndThumbnailInTheAnswersOrder) {
     auto images = service.seen(kImagePath);
     ASSERT_GE(images.size(), 2u);
     std::map<std::string, Seen> byImage;
-    for (const auto& s : images)
-        byImage[s.query.at("image")] = s;
+    for (const auto& s : images) byImage[s.query.at("image")] = s;
     ASSERT_TRUE(byImage.count("thumbs/pizza.gif"));
     ASSERT_TRUE(byImage.count("thumbs/dentist.gif"));
     for (const auto& [image, s] : byImage) {
@@ -348,9 +341,11 @@ TEST_F(History, EachAnswerReplacesTheListWhole) {
     settle();
     ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
 
-    service.on(kHistoryPath, answer({entry("New", t - 10, "thumbs/a.gif"), entry("Newer", t - 5, "thumbs/a.gif")}));
+    service.on(kHistoryPath,
+               answer({entry("New", t - 10, "thumbs/a.gif"), entry("Newer", t - 5, "thumbs/a.gif")}));
     app->queue()->addOperation(GetHistoryPranks::initWithObj(
-        GetHistoryPranks::Handler(screen, &HistoryViewController::getHistoryPranksLoaded), API_URL_GET_PRANK_HISTORY()));
+        GetHistoryPranks::Handler(screen, &HistoryViewController::getHistoryPranksLoaded),
+        API_URL_GET_PRANK_HISTORY()));
     settle();
     ASSERT_EQ(table()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(row(0)->textLabel()->text(), "New");
@@ -402,7 +397,8 @@ TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
     auto titles = [&](int r) {
         std::vector<std::string> out;
         for (const auto& v : list->tableView()->cellForRowAtIndexPath({0, r})->subviews())
-            if (auto label = std::dynamic_pointer_cast<Label>(v); label && label->frame() == Rect{60, 5, 320, 30})
+            if (auto label = std::dynamic_pointer_cast<Label>(v);
+                label && label->frame() == Rect{60, 5, 320, 30})
                 out.push_back(label->text());
         return out;
     };
@@ -412,7 +408,8 @@ TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
     driver::drain();
     EXPECT_EQ(titles(0), std::vector<std::string>{"Pizza"});
     EXPECT_EQ(titles(1), std::vector<std::string>{"Dentist"});
-    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 0})->selectionStyle(), TableViewCellSelectionStyle::None);
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 0})->selectionStyle(),
+              TableViewCellSelectionStyle::None);
 
     ASSERT_TRUE(list->tableView()->tapRowAtIndexPath({0, 1}));
     EXPECT_EQ(list->currentMp3Path(), "http://127.0.0.1:1/rec/dentist.mp3");
@@ -423,7 +420,8 @@ TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
 
 TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
     service.on("/share-page.php",
-               "<html><head><title>Share Prank</title></head><body><a id=\"A\" href=\"/more.html\">more</a></body></html>");
+               "<html><head><title>Share Prank</title></head><body><a id=\"A\" "
+               "href=\"/more.html\">more</a></body></html>");
     service.on("/more.html", "<html><head><title>More</title></head><body>more</body></html>");
     auto panel = HistoryPrankView::initWithNibName(std::string("HistoryPrankView"));
     panel->setShareUrl(std::string("http://s.example/p/7"));
@@ -438,8 +436,10 @@ TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
 
     auto web = panel->sharePrankWebView();
     auto loaded = [&](size_t pages) {
-        return driver::runUntil([&] { return !web->isLoading() && service.seen("/share-page.php").size() +
-                                                                          service.seen("/more.html").size() >= pages; });
+        return driver::runUntil([&] {
+            return !web->isLoading() &&
+                   service.seen("/share-page.php").size() + service.seen("/more.html").size() >= pages;
+        });
     };
     ASSERT_TRUE(loaded(1));
     auto pages = service.seen("/share-page.php");
@@ -469,11 +469,13 @@ TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
 TEST(HistoryRows, ThumbnailAddressAndAge) {
     EXPECT_EQ(HistoryViewController::thumbnailAddress(std::string("image.php?image=thumbs/x.gif")),
               API_URL_IMAGE_CACHE() + "?width=51&height=36&image=image.php?image=thumbs/x.gif");
-    EXPECT_EQ(HistoryViewController::thumbnailAddress(std::nullopt), API_URL_IMAGE_CACHE() + "?width=51&height=36&image=");
+    EXPECT_EQ(HistoryViewController::thumbnailAddress(std::nullopt),
+              API_URL_IMAGE_CACHE() + "?width=51&height=36&image=");
     auto p = HistoryPrank::create();
     p->setTimestamp(1000);
     EXPECT_EQ(HistoryViewController::ageInSeconds(*p, 1030.99), 30) << "cut, never rounded up";
-    EXPECT_EQ(HistoryViewController::ageInSeconds(*p, 990.5), -9) << "a clock behind the service cuts toward zero";
+    EXPECT_EQ(HistoryViewController::ageInSeconds(*p, 990.5), -9)
+        << "a clock behind the service cuts toward zero";
 }
 
 }  // namespace
