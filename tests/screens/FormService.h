@@ -136,6 +136,8 @@ protected:
         NotificationCenter::defaultCenter().removeAll();
         Application::shared().setDelegate(nullptr);
         Application::shared().resetForTests();
+        // The controller keeps the store open for the program's life.
+        sqlite3_close(controller->database());
         controller.reset();
         files::setDocumentsDirForTests("");
     }
