@@ -146,7 +146,7 @@ TEST_F(CallingScreen, ConsentAlertSendsOnlyOnAgreeWithWhatTheFieldsHoldThen) {
     EXPECT_TRUE(driver::pressAlertButton("Agree"));
     settle();
     ASSERT_EQ(service.count("/send-prank2.php"), 1u);
-    const auto& q = service.requests("/send-prank2.php")[0].query;
+    const auto q = service.requests("/send-prank2.php")[0].query;
     EXPECT_EQ(q.at("phone"), "555");
     EXPECT_EQ(q.at("cid"), "5557654321");
     EXPECT_EQ(q.at("rec"), "0");

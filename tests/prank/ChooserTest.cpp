@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PrankRoadFixture.h"
 #include "app/PrankCategoriesViewController.h"
 #include "app/PrankOptionsTable.h"
@@ -91,11 +93,14 @@ TEST_F(Chooser, EmptyStoreAsksTwiceWithTheKeyThenTheTitleAndAFilledListAsksNoMor
 
     tapRow("Songs");
     ASSERT_TRUE(list());
-    const auto requests = service.requests("/get-prank-options-list-iphone.php");
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].query.at("cat"), "songs");
-    EXPECT_EQ(requests[1].query.at("cat"), "Songs");
-    EXPECT_EQ(requests[0].query.at("eid"), "1");
+    // Both are under way at once: they may reach the service in either order.
+    std::set<std::string> asked;
+    for (const auto& r : service.requests("/get-prank-options-list-iphone.php")) {
+        asked.insert(r.query.at("cat"));
+        EXPECT_EQ(r.query.at("eid"), "1");
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"songs", "Songs"}));
+    EXPECT_EQ(service.count("/get-prank-options-list-iphone.php"), 2u);
     ASSERT_EQ(list()->prankOptions().size(), 2u);
     EXPECT_TRUE(driver::isShowing("Happy Birthday"));
     EXPECT_TRUE(driver::isShowing("Rating: 4.6"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -86,6 +87,8 @@ protected:
         for (const auto& panel : ModalPanel::panelsOnScreen())
             panel->dismissWithClickedButtonIndex(0, false);
         Application::shared().setDelegate(nullptr);
+        sqlite3_close(app->database());
+        app->setDatabase(nullptr);
         RunLoop::main().reset(std::make_shared<ManualClock>());
         files::setDocumentsDirForTests("");
     }

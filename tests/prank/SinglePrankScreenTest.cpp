@@ -90,7 +90,7 @@ TEST_F(SinglePrankScreen, DetailsRowShowsTitleAgeNumbersAndAThumbnailFromTheServ
     EXPECT_EQ(row(2)->textLabel()->text(), "Share");
     settle();
     ASSERT_EQ(service.count("/image.php"), 1u);
-    const auto& q = service.requests("/image.php")[0].query;
+    const auto q = service.requests("/image.php")[0].query;
     EXPECT_EQ(q.at("image"), "thumbs/x.gif");
     EXPECT_EQ(q.at("width"), "51");
     EXPECT_EQ(q.at("height"), "36");
