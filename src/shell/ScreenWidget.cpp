@@ -84,7 +84,7 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
     {
         QPainter p(&frame);
         p.scale(m_scale, m_scale);
-        paintScreen(p, RunLoop::main().now(), &wantsFrame, edited.get(), &last);
+        paintScreen(p, RunLoop::main().now(), &wantsFrame, edited.get(), &last, false);
     }
     m_frame = frame;
     QPainter(this).drawImage(0, 0, m_frame);
@@ -106,18 +106,19 @@ QImage ScreenWidget::render(double scale) const {
     QPainter p(&img);
     p.scale(scale, scale);
     bool wantsFrame = false;
-    paintScreen(p, RunLoop::main().now(), &wantsFrame, nullptr, &m_frame);
+    paintScreen(p, RunLoop::main().now(), &wantsFrame, nullptr, &m_frame, true);
     p.end();
     return img;
 }
 
 void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited,
-                               const QImage* lastFrame) const {
+                               const QImage* lastFrame, bool forScreenshot) const {
     p.fillRect(QRectF(0, 0, kScreenWidth, kScreenHeight), Qt::black);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ViewPainter painter(now);
     painter.setNativelyEdited(nativelyEdited);
+    painter.setForScreenshot(forScreenshot);
     // Pictures of transitions that ended are dropped.
     if (View::runningAnimationCount() == 0)
         m_transitionPictures.clear();

@@ -75,8 +75,10 @@ protected:
     void wheelEvent(QWheelEvent*) override;
 
 private:
+    // A screenshot paints native views (web pages) into the picture; the
+    // live screen leaves them lying over it.
     void paintScreen(QPainter& p, double now, bool* wantsFrame, const View* nativelyEdited,
-                     const QImage* lastFrame) const;
+                     const QImage* lastFrame, bool forScreenshot) const;
     void paintStatusBar(QPainter& p) const;
     void scheduleStatusBarTick();
 

@@ -403,8 +403,8 @@ void ViewPainter::paintWebView(QPainter& p, const View& view) {
     auto* engine = dynamic_cast<QtWebEngine*>(&web.engine());
     if (!engine)
         return;
-    QImage picture = engine->widget() && engine->widget()->isVisible() ? engine->widget()->grab().toImage()
-                                                                         : engine->snapshot();
+    bool live = engine->widget() && engine->widget()->isVisible();
+    QImage picture = m_forScreenshot && live ? engine->widget()->grab().toImage() : engine->snapshot();
     if (picture.isNull())
         return;
     Rect f = view.frame();

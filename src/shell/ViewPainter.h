@@ -31,6 +31,10 @@ public:
     // `now` is the run loop clock, for anything that moves by time (spinners).
     explicit ViewPainter(double now) : m_now(now) {}
 
+    // A screenshot takes native views (web pages) into the picture; the live
+    // screen leaves them to lie over it.
+    void setForScreenshot(bool on) { m_forScreenshot = on; }
+
     // The field a native editor lies over: its text is left to the editor.
     void setNativelyEdited(const View* field) { m_nativelyEdited = field; }
 
@@ -99,6 +103,7 @@ private:
     double m_now;
     bool m_wantsFrame = false;
     const View* m_nativelyEdited = nullptr;
+    bool m_forScreenshot = false;
     TransitionPictures m_pictures;
 };
 

@@ -1,6 +1,8 @@
 #include "shell/WebViewHost.h"
 
+#include <QRegion>
 #include <QWidget>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace {
 struct Seen {
     std::shared_ptr<WebView> view;
     Rect rect;
-    bool covered;
+    std::vector<Rect> covers;  // what lies over it, in screen points
 };
 
 // Views that put something on the screen (a plain, clear container does not).
@@ -31,12 +33,12 @@ void collect(const std::shared_ptr<View>& v, std::vector<Rect>& front, std::vect
         return;
     Rect r = v->convertRectToView(v->bounds(), nullptr).intersection(Screen::bounds());
     if (auto web = std::dynamic_pointer_cast<WebView>(v)) {
-        bool covered = false;
+        std::vector<Rect> covers;
         for (const auto& f : front)
             if (f.intersects(r))
-                covered = true;
+                covers.push_back(f.intersection(r));
         if (!r.isEmpty())
-            out.push_back({web, r, covered});
+            out.push_back({web, r, std::move(covers)});
         front.push_back(r);
         return;  // the page is all a web view shows
     }
@@ -79,12 +81,31 @@ void WebViewHost::sync() {
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
         engine->setZoom(scale);
-        if (s.covered) {
+        // The page shows where nothing lies over it; through the holes the
+        // screen's own painting (the page's last picture under the views on
+        // top) shows.
+        auto pixels = [&](const Rect& r) {
+            return QRect(int(std::floor(r.x * scale)), int(std::floor(r.y * scale)), int(std::ceil(r.width * scale)),
+                         int(std::ceil(r.height * scale)));
+        };
+        QRegion shown(pixels(s.rect));
+        for (const auto& c : s.covers)
+            shown -= QRegion(pixels(c));
+        shown.translate(-geometry.topLeft());
+        if (shown.isEmpty()) {
             if (w->isVisible()) {
                 engine->takeSnapshot();
                 w->hide();
             }
-        } else if (!w->isVisible()) {
+            continue;
+        }
+        if (!s.covers.empty() && w->isVisible() && w->mask() != shown)
+            engine->takeSnapshot();
+        if (s.covers.empty())
+            w->clearMask();
+        else if (w->mask() != shown)
+            w->setMask(shown);
+        if (!w->isVisible()) {
             w->show();
             w->raise();
         }

@@ -71,6 +71,21 @@ TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt)
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->geometry(), QRect(0, 128, 640, 744));
     EXPECT_EQ(page->parentWidget(), screen.get());
+    // A screenshot shows the page itself (its text is ink on white).
+    spinUntil([&] { return inkPixels(screen->render(1.0), QRect(0, 64, 320, 100), Qt::white) > 50; }, 5);
+    EXPECT_GT(inkPixels(screen->render(1.0), QRect(0, 64, 320, 100), Qt::white), 50);
+
+    // A busy indicator in front of the page: the page shows around it, not under it.
+    auto spinner = View::initWithFrame({140, 160, 40, 40});
+    spinner->setBackgroundColor({0.5, 0.5, 0.5, 1});
+    window->addSubview(spinner);
+    s.modelChanged();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->mask().contains(QPoint(320, 360 - 128)));
+    EXPECT_TRUE(page->mask().contains(QPoint(10, 10)));
+    spinner->removeFromSuperview();
+    s.modelChanged();
+    EXPECT_TRUE(page->mask().isEmpty()) << "nothing in front: no mask";
 
     // An alert lies over the page: the Qt view gives way, the model's views show.
     auto alert = AlertView::initWithTitle("Error", "There was an error.", {}, "OK");

@@ -7,6 +7,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <optional>
 
@@ -186,6 +187,8 @@ private:
         m_view = new QWebEngineView(m_host.hostWidget);
         auto* page = new Page(*this, m_view);
         m_view->setPage(page);
+        // A phone shows no scroll bars beside its pages.
+        page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         if (!m_host.hostWidget)
             m_view->setAttribute(Qt::WA_DontShowOnScreen);
         m_view->hide();
