@@ -231,3 +231,29 @@ TEST(XmlParser, MalformedOrEmptyInputEndsWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Http, AbortAllEndsARequestInFlightAtOnce) {
+    httplib::Server server;
+    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        res.set_content("late", "text/plain");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::yield();
+    std::string got = "unset";
+    std::thread client([&] { got = http::get("http://127.0.0.1:" + std::to_string(port) + "/slow"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    http::abortAll();
+    client.join();
+    EXPECT_EQ(got, "");  // not "late": the transfer gave up
+    EXPECT_EQ(http::get("http://127.0.0.1:" + std::to_string(port) + "/slow"), "");
+    http::resumeAll();
+    server.stop();
+    t.join();
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/core/Settings.h"
@@ -15,6 +16,10 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::atomic<bool> g_aborted{false};
+
+int progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_aborted.load() ? 1 : 0; }
+
 size_t append(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
@@ -24,6 +29,8 @@ size_t append(char* data, size_t size, size_t count, void* user) {
 // is deliberately not looked at.
 std::string perform(const std::string& url, const Headers* headers, const std::string* body) {
     globalInit();
+    if (g_aborted.load())
+        return {};
     CURL* curl = curl_easy_init();
     if (!curl)
         return {};
@@ -40,6 +47,8 @@ std::string perform(const std::string& url, const Headers* headers, const std::s
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     long timeoutMs = static_cast<long>(settings::httpTimeoutSeconds() * 1000.0);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
     if (body) {
@@ -65,6 +74,9 @@ std::string perform(const std::string& url, const Headers* headers, const std::s
 }  // namespace
 
 std::string get(const std::string& url) { return perform(url, nullptr, nullptr); }
+
+void abortAll() { g_aborted.store(true); }
+void resumeAll() { g_aborted.store(false); }
 
 std::string post(const std::string& url, const Headers& headers, const std::string& body) {
     return perform(url, &headers, &body);
