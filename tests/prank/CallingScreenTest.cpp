@@ -191,6 +191,15 @@ TEST_F(CallingScreen, OneStoredOptionIsPreselectedAtEveryLoadAndNoneLeavesChoose
         EXPECT_TRUE(screen->selectedPrankCell()->imageView()->image());
         EXPECT_TRUE(screen->previewBtn()->superview());
     }
+    // The row is built once per loading of the view: editing and sliding do
+    // not draw again over what the chooser put there.
+    screen->selectedPrankCell()->textLabel()->setText("Chosen");
+    ASSERT_TRUE(driver::tap(screen->callerIdTextfield()));
+    driver::advance(0.6);
+    ASSERT_TRUE(driver::pressReturn());
+    driver::advance(0.6);
+    EXPECT_EQ(rowText(), "Chosen");
+    EXPECT_TRUE(driver::isShowing("Chosen"));
     // The thumbnail is asked of the image endpoint at 51 x 36.
     settle();
     ASSERT_GE(service.count("/image.php"), 1u);
