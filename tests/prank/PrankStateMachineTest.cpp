@@ -235,6 +235,21 @@ TEST_F(PrankStateMachine, RecordedCallOpensTheSinglePrankScreen) {
     expectIdle();
 }
 
+TEST_F(PrankStateMachine, RecordedCallWithoutShareAddressKeepsTheEmptyText) {
+    calling->record()->setOn(true);
+    service.on("/send-prank2.php", sendAnswer("c-1", 3));
+    service.on("/get-prank-status.php",
+               "<response><historyprank><title>t</title><mp3path>http://rec.example/c-1.mp3</mp3path>"
+               "<status>tcaller</status></historyprank></response>");
+    send(1);
+    RunLoop::main().advance(2.0);
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SinglePrankViewController>(nav->topViewController()));
+    ASSERT_TRUE(app->lastPrankView());
+    EXPECT_EQ(app->lastPrankView()->shareUrl(), "");
+    expectIdle();
+}
+
 TEST_F(PrankStateMachine, RecordSwitchAtCompletionDecides) {
     // Sent unrecorded, switched on during the call, no recording made.
     service.on("/send-prank2.php", sendAnswer("c-1", 3));
