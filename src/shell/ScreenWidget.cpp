@@ -1,6 +1,7 @@
 #include "shell/ScreenWidget.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -273,6 +274,26 @@ void ScreenWidget::wheelEvent(QWheelEvent* e) {
         }
     }
     e->accept();
+    afterInput();
+}
+
+void ScreenWidget::keyPressEvent(QKeyEvent* e) {
+    auto key = Application::shared().keyWindow();
+    auto text = key ? std::dynamic_pointer_cast<TextView>(key->firstResponder()) : nullptr;
+    if (!text || !text->isEditing() || touchWindow() != key) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_Backspace)
+        text->deleteBackward();
+    else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        text->insertText("\n");
+    else if (!e->text().isEmpty() && e->text().at(0).isPrint())
+        text->insertText(e->text().toStdString());
+    else {
+        QWidget::keyPressEvent(e);
+        return;
+    }
     afterInput();
 }
 

@@ -73,6 +73,8 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    // Keys for an edited input without a native editor (a text view).
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     // A screenshot paints native views (web pages) into the picture; the

@@ -136,3 +136,31 @@ TEST_F(InputTest, TheOnScreenKeyboardShowsWhileEditingAndItsKeysType) {
 
 }  // namespace
 }  // namespace jc::shell::testing
+
+#include <QKeyEvent>
+
+#include "platform/ui/TextView.h"
+
+namespace jc::shell::testing {
+namespace {
+
+TEST_F(InputTest, KeysTypeIntoAnEditedTextView) {
+    auto text = TextView::initWithFrame({20, 60, 280, 120});
+    window->addSubview(text);
+    auto& s = makeScreen();
+    click({160, 100});
+    ASSERT_TRUE(text->isEditing());
+    auto press = [&](int key, const QString& chars) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, chars);
+        QApplication::sendEvent(&s, &e);
+    };
+    press(Qt::Key_H, "h");
+    press(Qt::Key_I, "i");
+    press(Qt::Key_Return, "\r");
+    press(Qt::Key_X, "x");
+    press(Qt::Key_Backspace, "");
+    EXPECT_EQ(text->text(), "hi\n");
+}
+
+}  // namespace
+}  // namespace jc::shell::testing
