@@ -1,6 +1,8 @@
 #include "shell/Presenter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,15 +101,24 @@ void Presenter::launch() {
 }
 
 int Presenter::run() {
+    // As on the phone, the launch image shows while the application launches.
+    m_screen->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_screen->hasPainted() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
     if (m_options.exitAfterFirstFrame) {
-        connect(m_screen.get(), &ScreenWidget::firstFramePainted, this, [this] {
-            std::printf("first-frame %.3f ms\n", double(m_sinceStart.nsecsElapsed()) / 1e6);
+        // Benchmarks: the launch image, then the first frame of the launched program.
+        std::printf("first-frame %.3f ms\n", double(m_sinceStart.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        connect(m_screen.get(), &ScreenWidget::framePainted, this, [this] {
+            std::printf("launched-frame %.3f ms\n", double(m_sinceStart.nsecsElapsed()) / 1e6);
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
         });
     }
     launch();
-    m_screen->show();
+    m_screen->modelChanged();
     startAutomation();
     int code = QApplication::exec();
     auto& app = Application::shared();

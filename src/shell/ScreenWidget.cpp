@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
@@ -98,6 +99,7 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
         m_painted = true;
         emit firstFramePainted();
     }
+    emit framePainted();
 }
 
 QImage ScreenWidget::render(double scale) const {
@@ -125,7 +127,14 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
         m_transitionPictures.clear();
     painter.setTransitionPictures({lastFrame, m_scale, &m_transitionPictures});
     auto key = Application::shared().keyWindow();
-    for (const auto& w : windows()) {
+    auto shown = windows();
+    if (shown.empty()) {
+        // Before the application shows a window: the launch image.
+        static const QImage launch(QString::fromStdString(files::join(files::resourcesDir(), "images/Default.png")));
+        if (!launch.isNull())
+            p.drawImage(QRectF(0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight), launch);
+    }
+    for (const auto& w : shown) {
         if (!w)
             continue;
         w->layoutTree();

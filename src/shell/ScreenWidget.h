@@ -66,6 +66,7 @@ public:
 
 signals:
     void firstFramePainted();
+    void framePainted();
 
 protected:
     void paintEvent(QPaintEvent*) override;

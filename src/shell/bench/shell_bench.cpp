@@ -156,14 +156,17 @@ void prepareEnvironment() {
     setenv("JESTOCALL_RESOURCE_DIR", JC_RESOURCE_DIR, 0);
 }
 
-void launchToFirstFrame(benchmark::State& state, const char* program) {
+// Time from the start of the process to a line of its output: "first-frame"
+// (the launch image, or the bare window) or "launched-frame" (the first
+// frame after the application's launch handler).
+void launchToFrame(benchmark::State& state, const char* program, const char* line) {
     prepareEnvironment();
     seedStore(false);
     Simulator sim;
     for (auto _ : state) {
         auto start = Clock::now();
         Child c = spawn({program, "--first-frame-exit"});
-        bool ok = waitForLine(c, "first-frame");
+        bool ok = waitForLine(c, line);
         auto end = Clock::now();
         reap(c);
         if (!ok) {
@@ -174,8 +177,13 @@ void launchToFirstFrame(benchmark::State& state, const char* program) {
     }
 }
 
-void BM_LaunchToFirstFrame_BareQtWindow(benchmark::State& state) { launchToFirstFrame(state, JC_BARE_WINDOW_PATH); }
-void BM_LaunchToFirstFrame_Jestocall(benchmark::State& state) { launchToFirstFrame(state, JC_JESTOCALL_PATH); }
+void BM_LaunchToFirstFrame_BareQtWindow(benchmark::State& state) {
+    launchToFrame(state, JC_BARE_WINDOW_PATH, "first-frame");
+}
+void BM_LaunchToFirstFrame_Jestocall(benchmark::State& state) { launchToFrame(state, JC_JESTOCALL_PATH, "first-frame"); }
+void BM_LaunchToLaunchedFrame_Jestocall(benchmark::State& state) {
+    launchToFrame(state, JC_JESTOCALL_PATH, "launched-frame");
+}
 
 // CPU time of jestocall over 20 s once its launch has settled, as a share of one core.
 void BM_IdleCpu(benchmark::State& state) {
@@ -227,6 +235,8 @@ void BM_PeakMemory_WebView(benchmark::State& state) { peakMemory(state, JC_BENCH
 BENCHMARK(BM_LaunchToFirstFrame_BareQtWindow)->UseManualTime()->Iterations(1)->Repetitions(9)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchToFirstFrame_Jestocall)->UseManualTime()->Iterations(1)->Repetitions(9)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToLaunchedFrame_Jestocall)->UseManualTime()->Iterations(1)->Repetitions(9)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PeakMemory_NoWebView)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
