@@ -200,7 +200,6 @@ void Presenter::writeOutputs() {
 }
 
 void Presenter::finish(int code) {
-    m_exitCode = code;
     QTimer::singleShot(0, qApp, [code] { QApplication::exit(code); });
 }
 

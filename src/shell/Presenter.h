@@ -62,7 +62,6 @@ private:
     std::unique_ptr<ScriptRunner> m_script;
     QElapsedTimer m_sinceStart;
     qint64 m_lastActivityMs = 0;
-    int m_exitCode = 0;
 
 };
 
