@@ -82,7 +82,10 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
     auto edited = m_editor->field();
     // Painted into an image first: a transition starts from the frame before it.
     QImage last = m_frame;
-    QImage frame(size(), QImage::Format_ARGB32_Premultiplied);
+    // At the display's own pixel density, so a high-density screen stays sharp.
+    double dpr = devicePixelRatioF();
+    QImage frame(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(dpr);
     {
         QPainter p(&frame);
         p.scale(m_scale, m_scale);
@@ -125,7 +128,8 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
     // Pictures of transitions that ended are dropped.
     if (View::runningAnimationCount() == 0)
         m_transitionPictures.clear();
-    painter.setTransitionPictures({lastFrame, m_scale, &m_transitionPictures});
+    double pixels = m_scale * (lastFrame && !lastFrame->isNull() ? lastFrame->devicePixelRatio() : 1.0);
+    painter.setTransitionPictures({lastFrame, pixels, &m_transitionPictures});
     auto key = Application::shared().keyWindow();
     auto shown = windows();
     if (shown.empty()) {
