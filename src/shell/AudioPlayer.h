@@ -1,5 +1,5 @@
 // What the presenter asks of the real audio player. The player lives in a
-// library of its own (webengine/), loaded when the first sound is played, so
+// library of its own (engines/), loaded when the first sound is played, so
 // the program starts without the media libraries' weight.
 #pragma once
 

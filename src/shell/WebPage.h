@@ -1,5 +1,5 @@
 // What the presenter asks of the real web engine's page. The engine lives in
-// a library of its own (webengine/), loaded when the first page is asked
+// a library of its own (engines/), loaded when the first page is asked
 // for, so the program starts without the browser engine's weight.
 #pragma once
 
