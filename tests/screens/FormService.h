@@ -6,14 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/JestoAppDelegate.h"
@@ -25,39 +22,16 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace jc::formtest {
 
-struct RecordedRequest {
-    std::string method, path, body;
-    std::multimap<std::string, std::string> params;
-    std::string param(const std::string& key) const {
-        auto it = params.find(key);
-        return it == params.end() ? std::string() : it->second;
-    }
-};
+using RecordedRequest = jc::testing::LoopbackServer::Request;
 
 class FormService {
 public:
-    FormService() {
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); };
-        m_server.Get(".*", handler);
-        m_server.Post(".*", handler);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        for (const char* name : kAddressVariables)
-            setenv(name, baseUrl().c_str(), 1);
-    }
-    ~FormService() {
-        m_server.stop();
-        m_thread.join();
-        for (const char* name : kAddressVariables)
-            unsetenv(name);
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return m_server.baseUrl(); }
 
     // The body of the answers to a path; unset paths answer 404.
     void setAnswer(const std::string& path, std::string body) {
@@ -69,14 +43,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_verify[step] = std::move(body);
     }
-    std::vector<RecordedRequest> requests(const std::string& path) const {
-        std::lock_guard lock(m_mutex);
-        std::vector<RecordedRequest> out;
-        for (const auto& r : m_requests)
-            if (r.path == path)
-                out.push_back(r);
-        return out;
-    }
+    std::vector<RecordedRequest> requests(const std::string& path) const { return m_server.requests(path); }
     std::vector<RecordedRequest> verifyRequests(const std::string& step) const {
         std::vector<RecordedRequest> out;
         for (auto& r : requests("/verify-phone.php"))
@@ -86,19 +53,11 @@ public:
     }
 
 private:
-    static constexpr const char* kAddressVariables[] = {"JESTOCALL_SERVICE_URL", "JESTOCALL_SITE_URL",
-                                                        "JESTOCALL_DEV_URL",     "JESTOCALL_SECURE_URL",
-                                                        "JESTOCALL_ADS_URL",     "JESTOCALL_OFFERWALL_URL"};
-
-    void answer(const httplib::Request& req, httplib::Response& res) {
+    void answer(const RecordedRequest& req, jc::testing::LoopbackServer::Reply& res) {
         std::lock_guard lock(m_mutex);
-        RecordedRequest r{req.method, req.path, req.body, {}};
-        for (const auto& [k, v] : req.params)
-            r.params.emplace(k, v);
-        m_requests.push_back(r);
         if (req.path == "/verify-phone.php") {
-            auto it = m_verify.find(r.param("step"));
-            res.set_content(it == m_verify.end() ? std::string() : it->second, "text/xml");
+            auto it = m_verify.find(req.param("step"));
+            res.send(it == m_verify.end() ? std::string() : it->second, "text/xml");
             return;
         }
         auto it = m_answers.find(req.path);
@@ -106,12 +65,9 @@ private:
             res.status = 404;
             return;
         }
-        res.set_content(it->second, "text/plain");
+        res.send(it->second, "text/plain");
     }
 
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_answers{
         {"/connection_checker.php", "1"},
@@ -119,7 +75,9 @@ private:
         {"/get-constants-txt.php", "3"},
     };
     std::map<std::string, std::string> m_verify;
-    std::vector<RecordedRequest> m_requests;
+    jc::testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
+                                         jc::testing::LoopbackServer::Methods::GetAndPost,
+                                         {"JESTOCALL_ADS_URL", "JESTOCALL_OFFERWALL_URL"}};
 };
 
 // The controller launched with the terms accepted and a number in the store.

@@ -2,14 +2,12 @@
 // stacks, the manual clock and a service on 127.0.0.1 that answers the
 // history and the thumbnails as each test says.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/JestoAppDelegate.h"
 #include "data/Constants.h"
@@ -30,6 +28,7 @@
 #include "screens/HistoryPranksTable.h"
 #include "screens/HistoryViewController.h"
 #include "screens/SinglePrankViewController.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace jc {
@@ -46,32 +45,7 @@ struct Seen {
 
 class HistoryService {
 public:
-    HistoryService() {
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            Seen s{req.path, req.target, {}};
-            for (const auto& [k, v] : req.params) s.query[k] = v;
-            m_seen.push_back(s);
-            auto it = m_bodies.find(req.path);
-            if (it == m_bodies.end()) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(it->second, "text/xml");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::yield();
-        setenv("JESTOCALL_SERVICE_URL", baseUrl().c_str(), 1);
-        setenv("JESTOCALL_SITE_URL", baseUrl().c_str(), 1);
-    }
-    ~HistoryService() {
-        m_server.stop();
-        m_thread.join();
-        unsetenv("JESTOCALL_SERVICE_URL");
-        unsetenv("JESTOCALL_SITE_URL");
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return m_server.baseUrl(); }
     void on(const std::string& path, std::string body) {
         std::lock_guard lock(m_mutex);
         m_bodies[path] = std::move(body);
@@ -85,12 +59,24 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    void answer(const testing::LoopbackServer::Request& req, testing::LoopbackServer::Reply& res) {
+        std::lock_guard lock(m_mutex);
+        Seen s{req.path, req.target, {}};
+        for (const auto& [k, v] : req.params) s.query[k] = v;
+        m_seen.push_back(s);
+        auto it = m_bodies.find(req.path);
+        if (it == m_bodies.end()) {
+            res.status = 404;
+            return;
+        }
+        res.send(it->second, "text/xml");
+    }
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_bodies;
     std::vector<Seen> m_seen;
+    testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
+                                     testing::LoopbackServer::Methods::Get};
 };
 
 int64_t now() {

@@ -3,7 +3,6 @@
 // list, rating and comment request as the test says.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -11,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/JestoAppDelegate.h"
 #include "app/PrankOptionsTable.h"
@@ -38,13 +36,11 @@
 #include "screens/PranksByRatingViewController.h"
 #include "screens/PranksTableViewController.h"
 #include "screens/SharePrankViewController.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace jc {
 namespace {
-
-const char* kAddressVariables[] = {"JESTOCALL_SERVICE_URL", "JESTOCALL_SITE_URL", "JESTOCALL_DEV_URL",
-                                   "JESTOCALL_SECURE_URL"};
 
 const char* const kListQueries[] = {
     "section=listen&type=pop&poptype=hits&time=today",
@@ -63,45 +59,7 @@ struct Seen {
 // "comments" or the path; unknown keys get 404.
 class LibraryService {
 public:
-    LibraryService() {
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            Seen seen{req.target, {}};
-            for (const auto& [k, v] : req.params)
-                seen.params[k] = v;
-            std::string key = req.path;
-            const std::string query = req.target.find('?') == std::string::npos
-                                          ? std::string()
-                                          : req.target.substr(req.target.find('?') + 1);
-            for (int i = 0; i < 5; ++i)
-                if (req.path == "/listen.php" && query == kListQueries[i])
-                    key = "list" + std::to_string(i);
-            if (req.path == "/listen.php" && req.get_param_value("section") == "rate")
-                key = "rate";
-            if (req.path == "/listen.php" && req.get_param_value("section") == "getcomment")
-                key = "comments";
-            std::lock_guard lock(m_mutex);
-            m_seen[key].push_back(seen);
-            auto it = m_answers.find(key);
-            if (it == m_answers.end()) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(it->second, "text/xml");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        for (const char* name : kAddressVariables)
-            setenv(name, baseUrl().c_str(), 1);
-    }
-    ~LibraryService() {
-        m_server.stop();
-        m_thread.join();
-        for (const char* name : kAddressVariables)
-            unsetenv(name);
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return m_server.baseUrl(); }
     void on(const std::string& key, std::string body) {
         std::lock_guard lock(m_mutex);
         m_answers[key] = std::move(body);
@@ -118,12 +76,33 @@ public:
     size_t count(const std::string& key) const { return seen(key).size(); }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    void answer(const testing::LoopbackServer::Request& req, testing::LoopbackServer::Reply& res) {
+        Seen seen{req.target, {}};
+        for (const auto& [k, v] : req.params)
+            seen.params[k] = v;
+        std::string key = req.path;
+        for (int i = 0; i < 5; ++i)
+            if (req.path == "/listen.php" && req.query == kListQueries[i])
+                key = "list" + std::to_string(i);
+        if (req.path == "/listen.php" && req.param("section") == "rate")
+            key = "rate";
+        if (req.path == "/listen.php" && req.param("section") == "getcomment")
+            key = "comments";
+        std::lock_guard lock(m_mutex);
+        m_seen[key].push_back(seen);
+        auto it = m_answers.find(key);
+        if (it == m_answers.end()) {
+            res.status = 404;
+            return;
+        }
+        res.send(it->second, "text/xml");
+    }
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_answers;
     std::map<std::string, std::vector<Seen>> m_seen;
+    testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
+                                     testing::LoopbackServer::Methods::Get};
 };
 
 struct Entry {

@@ -3,13 +3,11 @@
 // captchas and answers step 2 as each test says.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/JestoAppDelegate.h"
 #include "app/PrankViewController.h"
@@ -28,13 +26,11 @@
 #include "platform/ui/TestDriver.h"
 #include "screens/LoginCaptchaViewController.h"
 #include "screens/LoginViewController.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace jc {
 namespace {
-
-const char* kAddressVariables[] = {"JESTOCALL_SERVICE_URL", "JESTOCALL_SITE_URL", "JESTOCALL_DEV_URL",
-                                   "JESTOCALL_SECURE_URL", "JESTOCALL_ADS_URL", "JESTOCALL_OFFERWALL_URL"};
 
 // A 24-bit BMP of `width` x 1 pixels, so that each captcha is told apart by its width.
 std::string bmp(int width) {
@@ -67,22 +63,7 @@ struct LoginRequest {
 // Step 1 names captcha/<n>.png, n counting from 1; the image is n + 1 pixels wide.
 class LoginService {
 public:
-    LoginService() {
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        for (const char* name : kAddressVariables)
-            setenv(name, baseUrl().c_str(), 1);
-    }
-    ~LoginService() {
-        m_server.stop();
-        m_thread.join();
-        for (const char* name : kAddressVariables)
-            unsetenv(name);
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string baseUrl() const { return m_server.baseUrl(); }
 
     void setStep1(std::optional<std::string> body) {
         std::lock_guard lock(m_mutex);
@@ -102,46 +83,46 @@ public:
     }
 
 private:
-    void answer(const httplib::Request& req, httplib::Response& res) {
+    void answer(const testing::LoopbackServer::Request& req, testing::LoopbackServer::Reply& res) {
         std::lock_guard lock(m_mutex);
         if (req.path == "/auth-login.php") {
-            LoginRequest r{req.get_param_value("s"), req.get_param_value("tokenid"), req.get_param_value("code")};
+            LoginRequest r{req.param("s"), req.param("tokenid"), req.param("code")};
             m_logins.push_back(r);
             if (r.s == "1") {
                 ++m_captchas;
-                res.set_content(m_step1.value_or("<response><login>1</login><captchasrc>captcha/" +
-                                                 std::to_string(m_captchas) + ".png</captchasrc></response>"),
-                                "text/xml");
+                res.send(m_step1.value_or("<response><login>1</login><captchasrc>captcha/" +
+                                          std::to_string(m_captchas) + ".png</captchasrc></response>"),
+                         "text/xml");
             } else {
-                res.set_content(m_step2, "text/xml");
+                res.send(m_step2, "text/xml");
             }
         } else if (req.path.starts_with("/captcha/") || req.path == "/") {
             m_images.push_back(req.path);
             const int n = std::atoi(req.path.c_str() + std::string("/captcha/").size());
             if (n > 0)
-                res.set_content(bmp(n + 1), "image/bmp");
+                res.send(bmp(n + 1), "image/bmp");
             else
                 res.status = 404;
         } else if (req.path == "/connection_checker.php") {
-            res.set_content("1", "text/plain");
+            res.send("1", "text/plain");
         } else if (req.path == "/get-free-pranks-num.php") {
-            res.set_content("<response><number>3</number></response>", "text/xml");
+            res.send("<response><number>3</number></response>", "text/xml");
         } else if (req.path == "/get-constants-txt.php") {
-            res.set_content("3", "text/plain");
+            res.send("3", "text/plain");
         } else {
             res.status = 404;
         }
     }
 
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_mutex;
     std::optional<std::string> m_step1;
     std::string m_step2 = "<response><result>0</result><tokens>0</tokens></response>";
     int m_captchas = 0;
     std::vector<LoginRequest> m_logins;
     std::vector<std::string> m_images;
+    testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
+                                     testing::LoopbackServer::Methods::Get,
+                                     {"JESTOCALL_ADS_URL", "JESTOCALL_OFFERWALL_URL"}};
 };
 
 std::string step2(const std::string& result, const std::string& tokens) {

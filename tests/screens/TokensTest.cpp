@@ -3,12 +3,11 @@
 // purchase pages, the e-mail registration, the Twitter page and the offer wall.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/JestoAppDelegate.h"
 #include "app/OfferWallConnectInterface.h"
@@ -30,13 +29,11 @@
 #include "screens/PostOnTwitterViewController.h"
 #include "screens/PurchaseHomeScreenViewController.h"
 #include "screens/PurchaseViewController.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace jc {
 namespace {
-
-const char* kAddressVariables[] = {"JESTOCALL_SERVICE_URL", "JESTOCALL_SITE_URL", "JESTOCALL_DEV_URL",
-                                   "JESTOCALL_SECURE_URL", "JESTOCALL_ADS_URL", "JESTOCALL_OFFERWALL_URL"};
 
 const char kDeviceID[] = "0123456789abcdef0123456789abcdef01234567";
 const char kTokenID[] = "TOKEN12345";
@@ -45,23 +42,8 @@ const char kTokenID[] = "TOKEN12345";
 // purchase), or shows the form; the e-mail registration answers as set.
 class TokensService {
 public:
-    TokensService() {
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        for (const char* name : kAddressVariables)
-            setenv(name, baseUrl().c_str(), 1);
-    }
-    ~TokensService() {
-        m_server.stop();
-        m_thread.join();
-        for (const char* name : kAddressVariables)
-            unsetenv(name);
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    int port() const { return m_port; }
+    std::string baseUrl() const { return m_server.baseUrl(); }
+    int port() const { return m_server.port(); }
 
     void setPurchaseEnd(std::string location) {
         std::lock_guard lock(m_mutex);
@@ -73,40 +55,34 @@ public:
     }
     // Request targets (path and query as sent) to a path.
     std::vector<std::string> targets(const std::string& path) const {
-        std::lock_guard lock(m_mutex);
         std::vector<std::string> out;
-        for (const auto& [p, t] : m_requests)
-            if (p == path)
-                out.push_back(t);
+        for (const auto& r : m_server.requests(path))
+            out.push_back(r.target);
         return out;
     }
-    std::vector<httplib::Params> queries(const std::string& path) const {
-        std::lock_guard lock(m_mutex);
-        std::vector<httplib::Params> out;
-        for (size_t i = 0; i < m_requests.size(); ++i)
-            if (m_requests[i].first == path)
-                out.push_back(m_params[i]);
+    std::vector<std::multimap<std::string, std::string>> queries(const std::string& path) const {
+        std::vector<std::multimap<std::string, std::string>> out;
+        for (const auto& r : m_server.requests(path))
+            out.push_back(r.params);
         return out;
     }
 
 private:
-    void answer(const httplib::Request& req, httplib::Response& res) {
+    void answer(const testing::LoopbackServer::Request& req, testing::LoopbackServer::Reply& res) {
         std::lock_guard lock(m_mutex);
-        m_requests.emplace_back(req.path, req.target);
-        m_params.push_back(req.params);
         auto page = [&](const std::string& title) {
-            res.set_content("<html><head><title>" + title + "</title></head><body></body></html>", "text/html");
+            res.send("<html><head><title>" + title + "</title></head><body></body></html>", "text/html");
         };
         if (req.path == "/m/") {
             if (m_purchaseEnd.empty())
                 page("Buy Tokens");
             else
-                res.set_redirect(m_purchaseEnd, 302);
+                res.redirect(m_purchaseEnd, 302);
         } else if (req.path == "/m/done") {
             page("Thank you");
         } else if (req.path == "/free-tokens-iphone.php") {
             if (m_addEmail)
-                res.set_content(*m_addEmail, "text/xml");
+                res.send(*m_addEmail, "text/xml");
             else
                 res.status = 404;
         } else if (req.path == "/twitter-share.php") {
@@ -118,14 +94,12 @@ private:
         }
     }
 
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_mutex;
     std::string m_purchaseEnd;
     std::optional<std::string> m_addEmail;
-    std::vector<std::pair<std::string, std::string>> m_requests;
-    std::vector<httplib::Params> m_params;
+    testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
+                                     testing::LoopbackServer::Methods::Get,
+                                     {"JESTOCALL_ADS_URL", "JESTOCALL_OFFERWALL_URL"}};
 };
 
 class GetTokens : public ::testing::Test {
