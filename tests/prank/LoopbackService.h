@@ -5,16 +5,11 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
+#include "support/LoopbackServer.h"
 
 namespace jc::testing {
 
@@ -44,12 +39,11 @@ public:
     size_t count(const std::string& path) const;
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    void answer(const LoopbackServer::Request& req, LoopbackServer::Reply& res);
+
     mutable std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
-    std::vector<RecordedRequest> m_requests;
+    LoopbackServer m_server;
 };
 
 }  // namespace jc::testing
