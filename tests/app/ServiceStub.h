@@ -6,15 +6,11 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "support/LoopbackServer.h"
 
 namespace jc::testing {
 
@@ -38,12 +34,11 @@ public:
     size_t count(const std::string& path) const;
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    void answer(const LoopbackServer::Request& req, LoopbackServer::Reply& res);
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::function<std::string(const std::string&)>> m_answers;
-    std::vector<std::pair<std::string, std::string>> m_requests;  // path, target
+    LoopbackServer m_server;
 };
 
 }  // namespace jc::testing
