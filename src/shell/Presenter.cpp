@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -121,6 +122,9 @@ int Presenter::run() {
     m_screen->modelChanged();
     startAutomation();
     int code = QApplication::exec();
+    // Requests still in flight give up now, so releasing the queues below
+    // does not wait out an HTTP time-out.
+    http::abortAll();
     auto& app = Application::shared();
     if (auto delegate = app.delegate())
         delegate->applicationWillTerminate(app);
