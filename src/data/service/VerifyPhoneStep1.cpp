@@ -8,19 +8,23 @@
 
 namespace jc {
 
+std::optional<std::string> service::verifyPhoneAnswer(const std::string& step, const std::string& phone) {
+    std::string verifier = requestVerifier({step, phone});
+    auto url = formableAddress(VERIFY_PHONE_STEP1_URL() + "?phone=" + phone + "&step=" + step +
+                               "&verifier=" + verifier);
+    logAddress(url);
+    auto parser = XmlParser::initWithData(fetch(url));
+    logAnswer(parser->data());
+    SingleValueReader reader;
+    int status = reader.watch({"status", "error"});
+    reader.parse(*parser);
+    return reader.value(status);
+}
+
 std::shared_ptr<VerifyPhoneStep1> VerifyPhoneStep1::initWithPhone(const std::string& phone) {
     std::shared_ptr<VerifyPhoneStep1> op(new VerifyPhoneStep1);
     op->m_appDelegate = AppContext::shared();
-    std::string verifier = requestVerifier({"1", phone});
-    auto url = service::formableAddress(VERIFY_PHONE_STEP1_URL() + "?phone=" + phone +
-                                        "&step=1&verifier=" + verifier);
-    service::logAddress(url);
-    auto parser = XmlParser::initWithData(service::fetch(url));
-    service::logAnswer(parser->data());
-    SingleValueReader reader;
-    int setStatus = reader.watch({"status", "error"});
-    reader.parse(*parser);
-    op->m_pin = reader.value(setStatus);
+    op->m_pin = service::verifyPhoneAnswer("1", phone);
     return op;
 }
 

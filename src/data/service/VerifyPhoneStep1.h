@@ -13,6 +13,12 @@
 
 namespace jc {
 
+namespace service {
+// Both verification steps ask the same address with their step number and
+// read the text of "status" (or "error") from the answer.
+std::optional<std::string> verifyPhoneAnswer(const std::string& step, const std::string& phone);
+}  // namespace service
+
 class VerifyPhoneStep1 final : public Operation {
 public:
     // The number as the verification screen strips it.

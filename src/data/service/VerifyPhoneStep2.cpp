@@ -1,26 +1,14 @@
 #include "data/service/VerifyPhoneStep2.h"
 
-#include "data/Constants.h"
-#include "data/Functions.h"
 #include "data/service/ServiceRequest.h"
-#include "data/service/SingleValueReader.h"
-#include "platform/core/XmlParser.h"
+#include "data/service/VerifyPhoneStep1.h"
 
 namespace jc {
 
 std::shared_ptr<VerifyPhoneStep2> VerifyPhoneStep2::initWithPhone(const std::string& phone) {
     std::shared_ptr<VerifyPhoneStep2> op(new VerifyPhoneStep2);
     op->m_appDelegate = AppContext::shared();
-    std::string verifier = requestVerifier({"2", phone});
-    auto url = service::formableAddress(VERIFY_PHONE_STEP1_URL() + "?phone=" + phone +
-                                        "&step=2&verifier=" + verifier);
-    service::logAddress(url);
-    auto parser = XmlParser::initWithData(service::fetch(url));
-    service::logAnswer(parser->data());
-    SingleValueReader reader;
-    int setStatus = reader.watch({"status", "error"});
-    reader.parse(*parser);
-    op->m_status = reader.value(setStatus);
+    op->m_status = service::verifyPhoneAnswer("2", phone);
     return op;
 }
 
