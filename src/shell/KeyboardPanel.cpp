@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 
+#include "shell/TextPainter.h"
 #include "shell/ViewPainter.h"
 
 namespace jc::shell {
@@ -162,10 +163,9 @@ void KeyboardPanel::paint(QPainter& p, KeyboardType type) const {
             p.drawRect(r);
         else
             p.drawRoundedRect(r, 5, 5);
-        p.setPen(QColor(20, 20, 20));
         bool small = k.label.size() > 1 && k.kind != Key::Backspace && k.kind != Key::Shift;
-        p.setFont(ViewPainter::font(pad ? 24 : (small ? 14 : 20), true));
-        p.drawText(r, Qt::AlignCenter, k.label);
+        text_painter::drawCentered(p, Font::boldSystemFontOfSize(pad ? 24 : (small ? 14 : 20)), r,
+                                   k.label.toStdString(), QColor(20, 20, 20));
     }
     p.restore();
 }

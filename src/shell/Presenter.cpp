@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "shell/QtRunLoopBackend.h"
 #include "shell/QtWebEngine.h"
 #include "shell/ScreenWidget.h"
+#include "shell/ViewPainter.h"
 
 namespace jc::shell {
 
@@ -121,6 +123,10 @@ int Presenter::run() {
     launch();
     m_screen->modelChanged();
     startAutomation();
+    // Only the native text editor uses Qt's fonts. Their start-up (the
+    // system's font configuration and database) is paid here, while the first
+    // screen is read, instead of on the first tap into a field.
+    QTimer::singleShot(1000, this, [] { QFontMetricsF(ViewPainter::font(Font::systemFontOfSize(17))).height(); });
     int code = QApplication::exec();
     // Requests still in flight give up now, so releasing the queues below
     // does not wait out an HTTP time-out.

@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <future>
+#include <mutex>
 
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
@@ -13,13 +15,52 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 #include "shell/NativeTextEditor.h"
 #include "shell/QtWebEngine.h"
 #include "shell/WebViewHost.h"
+#include "shell/TextPainter.h"
 #include "shell/ViewPainter.h"
 
 namespace jc::shell {
+
+namespace {
+
+// Decoded by the model's image loader: Qt's own would look through its image
+// plugins first, which a first frame need not wait for. An opaque image is
+// kept without alpha, so drawing it is a plain copy.
+QImage decodeLaunchImage() {
+    auto image = Image::imageNamed("Default.png");
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0)
+        return {};
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const uint8_t* px = image->rgba().data();
+    bool opaque = true;
+    for (size_t i = 3; i < image->rgba().size() && opaque; i += 4)
+        opaque = px[i] == 255;
+    QImage out(w, h, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x, px += 4) {
+            int a = px[3];
+            row[x] = qRgba((px[0] * a + 127) / 255, (px[1] * a + 127) / 255, (px[2] * a + 127) / 255, a);
+        }
+    }
+    return out;
+}
+
+std::shared_future<QImage>& launchImage() {
+    static std::shared_future<QImage> image = std::async(std::launch::deferred, decodeLaunchImage).share();
+    return image;
+}
+
+}  // namespace
+
+void ScreenWidget::startLoadingLaunchImage() {
+    static std::once_flag once;
+    std::call_once(once, [] { launchImage() = std::async(std::launch::async, decodeLaunchImage).share(); });
+}
 
 ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_scale(scale) {
     setFixedSize(int(std::lround(kScreenWidth * scale)), int(std::lround(kScreenHeight * scale)));
@@ -134,7 +175,7 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
     auto shown = windows();
     if (shown.empty()) {
         // Before the application shows a window: the launch image.
-        static const QImage launch(QString::fromStdString(files::join(files::resourcesDir(), "images/Default.png")));
+        static const QImage launch = launchImage().get();
         if (!launch.isNull())
             p.drawImage(QRectF(0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight), launch);
     }
@@ -183,10 +224,10 @@ void ScreenWidget::paintStatusBar(QPainter& p) const {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
     }
-    p.setPen(Qt::white);
-    p.setFont(ViewPainter::font(12, true));
-    p.drawText(bar, Qt::AlignCenter, QDateTime::currentDateTime().toString("h:mm AP"));
+    text_painter::drawCentered(p, Font::boldSystemFontOfSize(12), bar,
+                               QDateTime::currentDateTime().toString("h:mm AP").toStdString(), Qt::white);
     // Battery.
+    p.setPen(Qt::white);
     QRectF battery(kScreenWidth - 31, 6, 22, 9);
     p.setBrush(Qt::NoBrush);
     p.drawRect(battery);

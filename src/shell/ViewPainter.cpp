@@ -22,6 +22,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/web/WebView.h"
 #include "shell/QtWebEngine.h"
+#include "shell/TextPainter.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -432,14 +433,10 @@ void ViewPainter::paintSwitch(QPainter& p, const View& view) {
         g.setColorAt(0, QColor(30, 110, 230));
         g.setColorAt(1, QColor(90, 160, 250));
         p.fillRect(on, g);
-        p.setPen(Qt::white);
-        p.setFont(font(Font::boldSystemFontOfSize(16)));
-        p.drawText(on, Qt::AlignCenter, "ON");
+        text_painter::drawCentered(p, Font::boldSystemFontOfSize(16), on, "ON", Qt::white);
     } else {
         p.fillRect(off, QColor(238, 238, 238));
-        p.setPen(QColor(120, 120, 120));
-        p.setFont(font(Font::boldSystemFontOfSize(16)));
-        p.drawText(off, Qt::AlignCenter, "OFF");
+        text_painter::drawCentered(p, Font::boldSystemFontOfSize(16), off, "OFF", QColor(120, 120, 120));
     }
     QRectF knob(sw.isOn() ? r.right() - knobW : r.left(), r.top(), knobW, r.height());
     QLinearGradient kg(knob.topLeft(), knob.bottomLeft());
@@ -722,12 +719,9 @@ void ViewPainter::drawLines(QPainter& p, const std::vector<std::string>& lines, 
                             QRectF box, TextAlignment align, Color shadow, Size shadowOffset) {
     if (lines.empty() || color.alpha <= 0)
         return;
-    p.save();
-    p.setFont(ViewPainter::font(font));
     double lh = font.lineHeight();
     double top = box.top() + (box.height() - lh * double(lines.size())) / 2;
     for (size_t i = 0; i < lines.size(); ++i) {
-        QString line = QString::fromStdString(lines[i]);
         double w = text::widthOf(lines[i], font);
         double x = box.left();
         if (align == TextAlignment::Center)
@@ -735,14 +729,11 @@ void ViewPainter::drawLines(QPainter& p, const std::vector<std::string>& lines, 
         else if (align == TextAlignment::Right)
             x = box.right() - w;
         QPointF baseline(x, top + lh * double(i) + font.ascender());
-        if (shadow.alpha > 0) {
-            p.setPen(toQColor(shadow));
-            p.drawText(baseline + QPointF(shadowOffset.width, shadowOffset.height), line);
-        }
-        p.setPen(toQColor(color));
-        p.drawText(baseline, line);
+        if (shadow.alpha > 0)
+            text_painter::drawLine(p, font, baseline + QPointF(shadowOffset.width, shadowOffset.height), lines[i],
+                                   toQColor(shadow));
+        text_painter::drawLine(p, font, baseline, lines[i], toQColor(color));
     }
-    p.restore();
 }
 
 void ViewPainter::paintLabel(QPainter& p, const View& view) {
@@ -822,9 +813,7 @@ void ViewPainter::paintButton(QPainter& p, const View& view) {
             p.setPen(QPen(ink, 1.5));
             p.setBrush(highlighted ? QColor(255, 255, 255, 80) : QColor(Qt::transparent));
             p.drawEllipse(c);
-            p.setPen(ink);
-            p.setFont(font(Font::boldSystemFontOfSize(d * 0.75)));
-            p.drawText(c, Qt::AlignCenter, "i");
+            text_painter::drawCentered(p, Font::boldSystemFontOfSize(d * 0.75), c, "i", ink);
             break;
         }
         case ButtonType::Custom:

@@ -1,20 +1,13 @@
 #include "platform/core/Http.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
-#include <mutex>
 
+#include "platform/core/Curl.h"
 #include "platform/core/Settings.h"
 
 namespace jc::http {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::atomic<bool> g_aborted{false};
 
@@ -28,44 +21,44 @@ size_t append(char* data, size_t size, size_t count, void* user) {
 // One exchange. Any failure of the transport gives no bytes; the status code
 // is deliberately not looked at.
 std::string perform(const std::string& url, const Headers* headers, const std::string* body) {
-    globalInit();
-    if (g_aborted.load())
+    const curl::Api* api = curl::api();
+    if (!api || g_aborted.load())
         return {};
-    CURL* curl = curl_easy_init();
+    CURL* curl = api->easy_init();
     if (!curl)
         return {};
     std::string out;
     curl_slist* list = nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     long timeoutMs = static_cast<long>(settings::httpTimeoutSeconds() * 1000.0);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
+    api->easy_setopt(curl, CURLOPT_WRITEDATA, &out);
     if (body) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        api->easy_setopt(curl, CURLOPT_POST, 1L);
+        api->easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+        api->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
     if (headers) {
         for (const auto& [name, value] : *headers)
-            list = curl_slist_append(list, (name + ": " + value).c_str());
+            list = api->slist_append(list, (name + ": " + value).c_str());
         // curl would add "Expect: 100-continue" to larger bodies; the caller's header list is the whole list.
-        list = curl_slist_append(list, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        list = api->slist_append(list, "Expect:");
+        api->easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     }
-    CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(list);
-    curl_easy_cleanup(curl);
+    CURLcode rc = api->easy_perform(curl);
+    api->slist_free_all(list);
+    api->easy_cleanup(curl);
     if (rc != CURLE_OK)
         return {};
     return out;

@@ -242,6 +242,16 @@ double widthOf(std::string_view s, const Font& font) {
     return widthLocked(fs, fs.get(font.bold), s, font.pointSize);
 }
 
+std::vector<GlyphAdvance> glyphAdvances(std::string_view s, const Font& font) {
+    auto& fs = faces();
+    std::lock_guard lock(fs.mutex);
+    auto& f = fs.get(font.bold);
+    std::vector<GlyphAdvance> out;
+    for (char32_t c : decode(s))
+        out.push_back({c, fs.advance(f, c) * font.pointSize});
+    return out;
+}
+
 Size sizeWithFont(std::string_view s, const Font& font) {
     return sizeWithFontConstrainedToSize(s, font, {1e9, 1e9}, LineBreakMode::Clip);
 }

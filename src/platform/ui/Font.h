@@ -40,6 +40,13 @@ namespace text {
 
 // Width of one line of text, without wrapping.
 double widthOf(std::string_view text, const Font& font);
+// The code points of one line, each with its advance in points: the pieces
+// widthOf adds up, for the presenter to place glyphs where they were measured.
+struct GlyphAdvance {
+    char32_t codePoint;
+    double advance;
+};
+std::vector<GlyphAdvance> glyphAdvances(std::string_view text, const Font& font);
 // Size of the text on one line (line breaks in it start new lines).
 Size sizeWithFont(std::string_view text, const Font& font);
 // Size of the text wrapped into a box of the given width, as many whole

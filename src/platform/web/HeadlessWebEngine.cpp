@@ -1,11 +1,10 @@
 #include "platform/web/HeadlessWebEngine.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 
+#include "platform/core/Curl.h"
 #include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
@@ -48,10 +47,6 @@ bool httpScheme(const std::string& url) {
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 size_t writeBody(char* data, size_t size, size_t n, void* user) {
     auto* out = static_cast<std::string*>(user);
     size_t len = size * n;
@@ -78,26 +73,32 @@ size_t readHeader(char* data, size_t size, size_t n, void* user) {
 }  // namespace
 
 std::string HeadlessWebEngine::resolve(const std::string& base, const std::string& reference) {
-    static CurlGlobal g;
-    CURLU* u = curl_url();
+    const curl::Api* api = curl::api();
+    if (!api)
+        return {};
+    CURLU* u = api->url();
     if (!u)
         return {};
     std::string out;
-    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(u, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
+    if (api->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        api->url_set(u, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
         char* full = nullptr;
-        if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
+        if (api->url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
             out = full;
-            curl_free(full);
+            api->free(full);
         }
     }
-    curl_url_cleanup(u);
+    api->url_cleanup(u);
     return out;
 }
 
 HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const std::string& url, double timeoutSeconds) {
-    static CurlGlobal g;
     FetchResult r;
+    const curl::Api* api = curl::api();
+    if (!api) {
+        r.error = curl::loadError();
+        return r;
+    }
     std::string current = url;
     std::string fragment = fragmentOf(url);
     for (int hop = 0; hop <= kMaxRedirects; hop++) {
@@ -105,31 +106,31 @@ HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const std::string& url, 
             r.error = "unsupported address";
             return r;
         }
-        CURL* c = curl_easy_init();
+        CURL* c = api->easy_init();
         if (!c) {
             r.error = "no HTTP client";
             return r;
         }
         std::string body, location;
         std::string target = withoutFragment(current);
-        curl_easy_setopt(c, CURLOPT_URL, target.c_str());
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max(1.0, timeoutSeconds) * 1000));
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1.0, std::min(timeoutSeconds, 30.0)) * 1000));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &location);
-        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(c, CURLOPT_USERAGENT, "Jestocall/1.0 (headless)");
-        CURLcode rc = curl_easy_perform(c);
+        api->easy_setopt(c, CURLOPT_URL, target.c_str());
+        api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max(1.0, timeoutSeconds) * 1000));
+        api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1.0, std::min(timeoutSeconds, 30.0)) * 1000));
+        api->easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+        api->easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        api->easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
+        api->easy_setopt(c, CURLOPT_HEADERDATA, &location);
+        api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+        api->easy_setopt(c, CURLOPT_USERAGENT, "Jestocall/1.0 (headless)");
+        CURLcode rc = api->easy_perform(c);
         long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(c);
+        api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        api->easy_cleanup(c);
         if (rc != CURLE_OK) {
-            r.error = curl_easy_strerror(rc);
+            r.error = api->easy_strerror(rc);
             return r;
         }
         bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&

@@ -1,0 +1,204 @@
+#include "shell/TextPainter.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QImage>
+#include <QString>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace jc::shell::text_painter {
+
+namespace {
+
+// Glyph origins are placed at a quarter of a device pixel.
+constexpr int kPhases = 4;
+constexpr size_t kMaxCachedGlyphs = 4096;
+
+struct Glyph {
+    std::vector<uint8_t> coverage;  // width x height, one byte a pixel
+    int width = 0, height = 0;
+    int left = 0;  // from the pen position, device pixels
+    int top = 0;   // above the baseline, device pixels
+};
+
+class Glyphs {
+public:
+    ~Glyphs() {
+        m_glyphs.clear();
+        for (auto& [path, face] : m_faces)
+            if (face)
+                FT_Done_Face(face);
+        if (m_lib)
+            FT_Done_FreeType(m_lib);
+    }
+
+    // The face of a font file; null when FreeType or the file cannot be used.
+    FT_Face face(const std::string& path, int* index) {
+        auto it = m_faces.find(path);
+        if (it == m_faces.end()) {
+            FT_Face f = nullptr;
+            if (!m_lib && FT_Init_FreeType(&m_lib) != 0)
+                m_lib = nullptr;
+            if (!m_lib || FT_New_Face(m_lib, path.c_str(), 0, &f) != 0)
+                f = nullptr;
+            it = m_faces.emplace(path, f).first;
+            m_indexes[path] = int(m_indexes.size());
+        }
+        *index = m_indexes[path];
+        return it->second;
+    }
+
+    const Glyph& glyph(FT_Face face, int faceIndex, long size64, int phase, char32_t cp) {
+        uint64_t key = (uint64_t(faceIndex) << 56) | (uint64_t(size64 & 0xFFFFFF) << 32) | (uint64_t(phase) << 24) |
+                       uint64_t(cp & 0xFFFFFF);
+        auto it = m_glyphs.find(key);
+        if (it != m_glyphs.end())
+            return it->second;
+        if (m_glyphs.size() >= kMaxCachedGlyphs)
+            m_glyphs.clear();
+        Glyph g;
+        FT_Vector delta{FT_Pos(phase * 64 / kPhases), 0};
+        if (FT_Set_Char_Size(face, 0, size64, 72, 72) == 0) {
+            FT_Set_Transform(face, nullptr, &delta);
+            if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_NORMAL) == 0 &&
+                face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                const FT_Bitmap& b = face->glyph->bitmap;
+                g.width = int(b.width);
+                g.height = int(b.rows);
+                g.left = face->glyph->bitmap_left;
+                g.top = face->glyph->bitmap_top;
+                g.coverage.resize(size_t(g.width) * size_t(g.height));
+                for (int y = 0; y < g.height; ++y) {
+                    const unsigned char* row = b.buffer + std::ptrdiff_t(y) * b.pitch;
+                    std::copy(row, row + g.width, g.coverage.begin() + std::ptrdiff_t(y) * g.width);
+                }
+            }
+            FT_Set_Transform(face, nullptr, nullptr);
+        }
+        return m_glyphs.emplace(key, std::move(g)).first->second;
+    }
+
+    size_t count() const { return m_glyphs.size(); }
+
+private:
+    FT_Library m_lib = nullptr;
+    std::map<std::string, FT_Face> m_faces;
+    std::map<std::string, int> m_indexes;
+    std::unordered_map<uint64_t, Glyph> m_glyphs;
+};
+
+Glyphs& glyphs() {
+    static Glyphs g;
+    return g;
+}
+
+struct Placed {
+    const Glyph* glyph;
+    int x;  // device pixels from the line's origin
+};
+
+}  // namespace
+
+void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view line, const QColor& color) {
+    if (line.empty() || color.alpha() == 0 || font.pointSize <= 0)
+        return;
+    int faceIndex = 0;
+    FT_Face face = glyphs().face(font.filePath(), &faceIndex);
+    if (!face) {
+        // Without the bundled font file the system's default font stands in.
+        p.save();
+        p.setPen(color);
+        p.drawText(baseline, QString::fromUtf8(line.data(), qsizetype(line.size())));
+        p.restore();
+        return;
+    }
+    QTransform t = p.deviceTransform();
+    double scale = std::hypot(t.m11(), t.m12());
+    if (!(scale > 0))
+        scale = 1;
+    long size64 = std::lround(font.pointSize * scale * 64);
+    if (size64 <= 0 || size64 > 0xFFFFFF)
+        return;
+
+    // The line's origin on the device, on whole pixels; the pen starts at its
+    // fraction and moves by the model's advances.
+    QPointF dev = t.map(baseline);
+    if (!(std::abs(dev.x()) < 1e7 && std::abs(dev.y()) < 1e7))
+        return;  // far off any device (or not a number): nothing shows
+    double originX = std::floor(dev.x()), originY = std::round(dev.y());
+    double pen = dev.x() - originX;
+    std::vector<Placed> placed;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (const auto& a : text::glyphAdvances(line, font)) {
+        double whole = std::floor(pen);
+        int phase = int(std::lround((pen - whole) * kPhases));
+        if (phase == kPhases) {
+            phase = 0;
+            whole += 1;
+        }
+        const Glyph& g = glyphs().glyph(face, faceIndex, size64, phase, a.codePoint);
+        pen += a.advance * scale;
+        if (g.width <= 0 || g.height <= 0)
+            continue;
+        int x = int(whole) + g.left;
+        placed.push_back({&g, x});
+        if (!any) {
+            minX = x, maxX = x + g.width, minY = -g.top, maxY = g.height - g.top;
+            any = true;
+        } else {
+            minX = std::min(minX, x), maxX = std::max(maxX, x + g.width);
+            minY = std::min(minY, -g.top), maxY = std::max(maxY, g.height - g.top);
+        }
+    }
+    if (!any)
+        return;
+
+    // Coverage of the whole line, then the colour over it.
+    int w = maxX - minX, h = maxY - minY;
+    std::vector<uint8_t> coverage(size_t(w) * size_t(h), 0);
+    for (const auto& pl : placed) {
+        const Glyph& g = *pl.glyph;
+        int ox = pl.x - minX, oy = -g.top - minY;
+        for (int y = 0; y < g.height; ++y) {
+            uint8_t* dst = coverage.data() + std::ptrdiff_t(oy + y) * w + ox;
+            const uint8_t* src = g.coverage.data() + std::ptrdiff_t(y) * g.width;
+            for (int x = 0; x < g.width; ++x)
+                dst[x] = uint8_t(std::min(255, dst[x] + src[x]));
+        }
+    }
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int r = color.red(), gr = color.green(), b = color.blue(), al = color.alpha();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const uint8_t* cov = coverage.data() + std::ptrdiff_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            int a = (cov[x] * al + 127) / 255;
+            row[x] = qRgba((r * a + 127) / 255, (gr * a + 127) / 255, (b * a + 127) / 255, a);
+        }
+    }
+    // Back to the painter's points: on an unrotated painter the image lands
+    // on whole device pixels, one image pixel to one device pixel.
+    QTransform inverse = t.inverted();
+    QPointF topLeft = inverse.map(QPointF(originX + minX, originY + minY));
+    QPointF bottomRight = inverse.map(QPointF(originX + maxX, originY + maxY));
+    p.drawImage(QRectF(topLeft, bottomRight).normalized(), img);
+}
+
+void drawCentered(QPainter& p, const Font& font, QRectF box, std::string_view line, const QColor& color) {
+    double w = text::widthOf(line, font);
+    double top = box.top() + (box.height() - font.lineHeight()) / 2;
+    drawLine(p, font, QPointF(box.left() + (box.width() - w) / 2, top + font.ascender()), line, color);
+}
+
+size_t cachedGlyphCount() { return glyphs().count(); }
+
+}  // namespace jc::shell::text_painter
