@@ -57,6 +57,9 @@ public:
         m_server.Get("/landing", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Landing</title></head><body></body></html>", "text/html");
         });
+        // One request a connection: a browser keeps idle connections open,
+        // and stopping the server would wait for them to time out.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
