@@ -6,10 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <future>
-#include <mutex>
 
-#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
@@ -50,17 +47,7 @@ QImage decodeLaunchImage() {
     return out;
 }
 
-std::shared_future<QImage>& launchImage() {
-    static std::shared_future<QImage> image = std::async(std::launch::deferred, decodeLaunchImage).share();
-    return image;
-}
-
 }  // namespace
-
-void ScreenWidget::startLoadingLaunchImage() {
-    static std::once_flag once;
-    std::call_once(once, [] { launchImage() = std::async(std::launch::async, decodeLaunchImage).share(); });
-}
 
 ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_scale(scale) {
     setFixedSize(int(std::lround(kScreenWidth * scale)), int(std::lround(kScreenHeight * scale)));
@@ -175,7 +162,7 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
     auto shown = windows();
     if (shown.empty()) {
         // Before the application shows a window: the launch image.
-        static const QImage launch = launchImage().get();
+        static const QImage launch = decodeLaunchImage();
         if (!launch.isNull())
             p.drawImage(QRectF(0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight), launch);
     }

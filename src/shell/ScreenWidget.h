@@ -42,11 +42,6 @@ public:
     std::shared_ptr<Window> touchWindow() const;
     double scale() const { return m_scale; }
 
-    // Starts decoding the launch image on a thread of its own, so it is ready
-    // by the time Qt has started and the first frame is painted. Without it
-    // the first frame decodes the image itself.
-    static void startLoadingLaunchImage();
-
     // Paints the screen into an image of scale * (320 x 480) pixels.
     QImage render(double scale = 1.0) const;
 

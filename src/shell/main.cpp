@@ -9,7 +9,6 @@
 #include "app/JestoAppDelegate.h"
 #include "app/JestoMain.h"
 #include "shell/Presenter.h"
-#include "shell/ScreenWidget.h"
 
 namespace {
 
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     jc::shell::prepareQtEnvironment();
-    jc::shell::ScreenWidget::startLoadingLaunchImage();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("jestocall");
