@@ -17,6 +17,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Sqlite.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -25,7 +26,6 @@
 #include "screens/TokensViewController.h"
 #include "screens/VerifyPhoneView.h"
 
-#include <sqlite3.h>
 
 namespace jc {
 
@@ -316,21 +316,26 @@ void JestoAppDelegate::createdEditableCopyOfDatabaseIfNeeded() {
 
 void JestoAppDelegate::initializedDatabase() {
     const std::string path = files::join(files::documentsDir(), "jesto.sqlite");
+    const sqlite::Api* sq = sqlite::api();
+    if (!sq) {
+        log::debug("Failed to open database with message '" + sqlite::loadError() + "'.");
+        return;
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        log::debug(std::string("Failed to open database with message '") + (db ? sqlite3_errmsg(db) : "out of memory") +
+    if (sq->sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        log::debug(std::string("Failed to open database with message '") + (db ? sq->sqlite3_errmsg(db) : "out of memory") +
                    "'.");
-        sqlite3_close(db);
+        sq->sqlite3_close(db);
         return;
     }
     // The controller keeps the store opened at launch; this copy only reads through its own handle.
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT user_has_accepted_terms FROM jesto", -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            log::debug("user_has_accepted_terms = " + std::to_string(sqlite3_column_int(statement, 0)));
+    if (sq->sqlite3_prepare_v2(db, "SELECT user_has_accepted_terms FROM jesto", -1, &statement, nullptr) == SQLITE_OK) {
+        while (sq->sqlite3_step(statement) == SQLITE_ROW)
+            log::debug("user_has_accepted_terms = " + std::to_string(sq->sqlite3_column_int(statement, 0)));
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    sq->sqlite3_finalize(statement);
+    sq->sqlite3_close(db);
 }
 
 }  // namespace jc

@@ -1,12 +1,11 @@
 #include "data/Database.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/Sqlite.h"
 
 namespace jc {
 
@@ -14,7 +13,11 @@ namespace {
 
 constexpr const char* kStoreFile = "jesto.sqlite";
 
-std::string errorText(sqlite3* h) { return h ? sqlite3_errmsg(h) : "database is not open"; }
+// The library's functions. Only called with a handle or statement that
+// exists, which means the library was loaded to make it.
+const sqlite::Api& sq() { return *sqlite::api(); }
+
+std::string errorText(sqlite3* h) { return h ? sq().sqlite3_errmsg(h) : "database is not open"; }
 
 void logPrepareFailure(sqlite3* h) {
     log::debug("Error: failed to prepare statement with message '" + errorText(h) + "'.");
@@ -27,41 +30,56 @@ void logSaveFailure(sqlite3* h) { log::debug("Error: failed to save priority wit
 class Statement {
 public:
     Statement(sqlite3* h, const char* sql) {
-        if (h && sqlite3_prepare_v2(h, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_stmt);
+        if (h && sq().sqlite3_prepare_v2(h, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            sq().sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        if (m_stmt)
+            sq().sqlite3_finalize(m_stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     explicit operator bool() const { return m_stmt != nullptr; }
-    bool nextRow() { return sqlite3_step(m_stmt) == SQLITE_ROW; }
-    bool runToCompletion() { return sqlite3_step(m_stmt) == SQLITE_DONE; }
-    int step() { return sqlite3_step(m_stmt); }
+    bool nextRow() { return step() == SQLITE_ROW; }
+    bool runToCompletion() { return step() == SQLITE_DONE; }
+    int step() { return m_stmt ? sq().sqlite3_step(m_stmt) : SQLITE_MISUSE; }
     void reset() {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        if (!m_stmt)
+            return;
+        sq().sqlite3_reset(m_stmt);
+        sq().sqlite3_clear_bindings(m_stmt);
     }
 
     void bind(int i, const std::optional<std::string>& text) {
+        if (!m_stmt)
+            return;
         if (text)
-            sqlite3_bind_text(m_stmt, i, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+            sq().sqlite3_bind_text(m_stmt, i, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
         else
-            sqlite3_bind_null(m_stmt, i);
+            sq().sqlite3_bind_null(m_stmt, i);
     }
-    void bind(int i, int64_t n) { sqlite3_bind_int64(m_stmt, i, n); }
-    void bind(int i, double d) { sqlite3_bind_double(m_stmt, i, d); }
+    void bind(int i, int64_t n) {
+        if (m_stmt)
+            sq().sqlite3_bind_int64(m_stmt, i, n);
+    }
+    void bind(int i, double d) {
+        if (m_stmt)
+            sq().sqlite3_bind_double(m_stmt, i, d);
+    }
 
     // A NULL text reads as the empty text, a NULL number as 0.
     std::string text(int i) const {
-        auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
+        if (!m_stmt)
+            return {};
+        auto* t = reinterpret_cast<const char*>(sq().sqlite3_column_text(m_stmt, i));
+        return t ? std::string(t, static_cast<size_t>(sq().sqlite3_column_bytes(m_stmt, i))) : std::string();
     }
-    int32_t int32(int i) const { return sqlite3_column_int(m_stmt, i); }
-    int64_t int64(int i) const { return sqlite3_column_int64(m_stmt, i); }
-    double real(int i) const { return sqlite3_column_double(m_stmt, i); }
+    int32_t int32(int i) const { return m_stmt ? sq().sqlite3_column_int(m_stmt, i) : 0; }
+    int64_t int64(int i) const { return m_stmt ? sq().sqlite3_column_int64(m_stmt, i) : 0; }
+    double real(int i) const { return m_stmt ? sq().sqlite3_column_double(m_stmt, i) : 0; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
@@ -126,12 +144,16 @@ void Database::createdEditableCopyOfDatabaseIfNeeded(const std::string& fileName
 
 Database::Handle Database::initializedDatabase(Handle) {
     const std::string path = files::join(files::documentsDir(), kStoreFile);
+    if (!sqlite::api()) {
+        log::debug("Failed to open database with message '" + sqlite::loadError() + "'.");
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     // Never create the file here: an empty store made when the shipped copy
     // failed would stop every later launch from copying the real one.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
+    if (sq().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string message = db ? sq().sqlite3_errmsg(db) : "out of memory";
+        sq().sqlite3_close(db);
         log::debug("Failed to open database with message '" + message + "'.");
         return nullptr;
     }
@@ -218,7 +240,7 @@ bool Database::setPrankOptions(Handle h, const std::vector<std::shared_ptr<Prank
     }
     // One transaction for the batch, so the file is synced once, not per option.
     // A failure still commits the options added before it.
-    const bool inTransaction = sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool inTransaction = sq().sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     bool ok = true;
     for (const auto& o : prankOptions) {
         if (!o)
@@ -254,10 +276,10 @@ bool Database::setPrankOptions(Handle h, const std::vector<std::shared_ptr<Prank
     insert.reset();
     // The library may already have rolled back on its own after a failure
     // (full disk, I/O error); then there is nothing left to commit.
-    if (inTransaction && !sqlite3_get_autocommit(h)) {
-        if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (inTransaction && !sq().sqlite3_get_autocommit(h)) {
+        if (sq().sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             logSaveFailure(h);
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            sq().sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             ok = false;
         }
     }

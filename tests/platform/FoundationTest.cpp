@@ -8,6 +8,7 @@
 #include "platform/core/Device.h"
 #include "platform/core/Files.h"
 #include "platform/core/Http.h"
+#include "platform/core/LazyLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Md5.h"
 #include "platform/core/NotificationCenter.h"
@@ -24,6 +25,23 @@ TEST(Md5, UpperCaseHexOfUtf8Bytes) {
     EXPECT_EQ(md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(md5Hex("The quick brown fox jumps over the lazy dog"), "9E107D9D372BB6826BD81D3542A419D6");
     EXPECT_EQ(md5Hex("\xc3\xa9"), md5Hex(std::string("\xc3\xa9")));
+}
+
+TEST(LazyLibrary, OpensTheFirstUsableFileAndSaysWhatIsMissing) {
+    void* found = nullptr;
+    std::string error;
+    log::Capture log;
+    // A file that is not there is passed over for the next one.
+    EXPECT_TRUE(lazy::open("libc", {"libjc-not-there.so.1", "libc.so.6"}, {{&found, "strlen"}}, error)) << error;
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(error, "");
+
+    void* missing = nullptr;
+    EXPECT_FALSE(lazy::open("libc", {"libc.so.6"}, {{&found, "strlen"}, {&missing, "jc_not_a_function"}}, error));
+    EXPECT_NE(error.find("has no jc_not_a_function"), std::string::npos) << error;
+    EXPECT_FALSE(lazy::open("Nothing", {"libjc-not-there.so.1"}, {{&found, "strlen"}}, error));
+    EXPECT_EQ(error.rfind("Nothing cannot be loaded", 0), 0u) << error;
+    EXPECT_TRUE(log.contains("Nothing cannot be loaded"));
 }
 
 TEST(Regex, MatchesWholeTextsOnly) {

@@ -1,36 +1,28 @@
-// libcurl, loaded when the first request needs it. The library and the chain
-// it brings (TLS, Kerberos, LDAP, SSH...) cost a launch about as much as all
-// the program's other libraries together, and nothing needs them before the
-// first request, which is made after the first frame is on screen.
-//
-// The functions keep libcurl's own types (taken from its header); the library
-// is opened once, with curl_global_init done, and never closed.
+// libcurl, opened on the first request (see LazyLibrary.h); the first request
+// is made after the first frame is on screen.
 #pragma once
 
+// Calls go through the interface below, not the header's checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <string>
 
+#include "platform/core/LazyLibrary.h"
+
 namespace jc::curl {
 
+#define JC_CURL_FUNCTIONS(X)                                                                                \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_getinfo)   \
+    X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_slist_append) X(curl_slist_free_all) X(curl_url)    \
+    X(curl_url_cleanup) X(curl_url_set) X(curl_url_get) X(curl_free)
+
 struct Api {
-    decltype(&::curl_easy_init) easy_init;
-    decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_easy_perform) easy_perform;
-    decltype(&::curl_easy_getinfo) easy_getinfo;
-    decltype(&::curl_easy_cleanup) easy_cleanup;
-    decltype(&::curl_easy_strerror) easy_strerror;
-    decltype(&::curl_slist_append) slist_append;
-    decltype(&::curl_slist_free_all) slist_free_all;
-    decltype(&::curl_url) url;
-    decltype(&::curl_url_cleanup) url_cleanup;
-    decltype(&::curl_url_set) url_set;
-    decltype(&::curl_url_get) url_get;
-    decltype(&::curl_free) free;
+    JC_CURL_FUNCTIONS(JC_LAZY_MEMBER)
 };
 
-// The loaded library, or nullptr when it cannot be loaded (then loadError()
-// says why; the reason is logged once).
+// The library with curl_global_init done, or nullptr when it cannot be
+// loaded (then loadError() says why).
 const Api* api();
 const std::string& loadError();
 

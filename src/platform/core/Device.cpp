@@ -1,12 +1,11 @@
 #include "platform/core/Device.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sys/utsname.h>
 
 #include <mutex>
 #include <random>
 
+#include "platform/core/Crypto.h"
 #include "platform/core/Files.h"
 
 namespace jc::device {
@@ -42,10 +41,13 @@ std::string uniqueIdentifier() {
     static std::once_flag once;
     static std::string id;
     std::call_once(once, [] {
+        const crypto::Api* c = crypto::api();
+        if (!c)
+            return;  // logged by the loader; the identifier stays empty
         std::string mid = machineId();
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int len = 0;
-        HMAC(EVP_sha1(), kIdKey, static_cast<int>(std::char_traits<char>::length(kIdKey)),
+        c->HMAC(c->EVP_sha1(), kIdKey, static_cast<int>(std::char_traits<char>::length(kIdKey)),
              reinterpret_cast<const unsigned char*>(mid.data()), mid.size(), out, &len);
         for (unsigned i = 0; i < len; ++i) {
             id.push_back("0123456789abcdef"[out[i] >> 4]);

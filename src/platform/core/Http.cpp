@@ -24,41 +24,41 @@ std::string perform(const std::string& url, const Headers* headers, const std::s
     const curl::Api* api = curl::api();
     if (!api || g_aborted.load())
         return {};
-    CURL* curl = api->easy_init();
+    CURL* curl = api->curl_easy_init();
     if (!curl)
         return {};
     std::string out;
     curl_slist* list = nullptr;
-    api->easy_setopt(curl, CURLOPT_URL, url.c_str());
-    api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    api->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    api->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    api->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api->curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     long timeoutMs = static_cast<long>(settings::httpTimeoutSeconds() * 1000.0);
-    api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
-    api->easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    api->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    api->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    api->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
+    api->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
     if (body) {
-        api->easy_setopt(curl, CURLOPT_POST, 1L);
-        api->easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-        api->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        api->curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        api->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+        api->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
     if (headers) {
         for (const auto& [name, value] : *headers)
-            list = api->slist_append(list, (name + ": " + value).c_str());
+            list = api->curl_slist_append(list, (name + ": " + value).c_str());
         // curl would add "Expect: 100-continue" to larger bodies; the caller's header list is the whole list.
-        list = api->slist_append(list, "Expect:");
-        api->easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        list = api->curl_slist_append(list, "Expect:");
+        api->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     }
-    CURLcode rc = api->easy_perform(curl);
-    api->slist_free_all(list);
-    api->easy_cleanup(curl);
+    CURLcode rc = api->curl_easy_perform(curl);
+    api->curl_slist_free_all(list);
+    api->curl_easy_cleanup(curl);
     if (rc != CURLE_OK)
         return {};
     return out;

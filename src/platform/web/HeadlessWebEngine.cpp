@@ -76,19 +76,19 @@ std::string HeadlessWebEngine::resolve(const std::string& base, const std::strin
     const curl::Api* api = curl::api();
     if (!api)
         return {};
-    CURLU* u = api->url();
+    CURLU* u = api->curl_url();
     if (!u)
         return {};
     std::string out;
-    if (api->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        api->url_set(u, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
+    if (api->curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        api->curl_url_set(u, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
         char* full = nullptr;
-        if (api->url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
+        if (api->curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
             out = full;
-            api->free(full);
+            api->curl_free(full);
         }
     }
-    api->url_cleanup(u);
+    api->curl_url_cleanup(u);
     return out;
 }
 
@@ -106,31 +106,31 @@ HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const std::string& url, 
             r.error = "unsupported address";
             return r;
         }
-        CURL* c = api->easy_init();
+        CURL* c = api->curl_easy_init();
         if (!c) {
             r.error = "no HTTP client";
             return r;
         }
         std::string body, location;
         std::string target = withoutFragment(current);
-        api->easy_setopt(c, CURLOPT_URL, target.c_str());
-        api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        api->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max(1.0, timeoutSeconds) * 1000));
-        api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1.0, std::min(timeoutSeconds, 30.0)) * 1000));
-        api->easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-        api->easy_setopt(c, CURLOPT_WRITEDATA, &body);
-        api->easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
-        api->easy_setopt(c, CURLOPT_HEADERDATA, &location);
-        api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-        api->easy_setopt(c, CURLOPT_USERAGENT, "Jestocall/1.0 (headless)");
-        CURLcode rc = api->easy_perform(c);
+        api->curl_easy_setopt(c, CURLOPT_URL, target.c_str());
+        api->curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        api->curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        api->curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max(1.0, timeoutSeconds) * 1000));
+        api->curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1.0, std::min(timeoutSeconds, 30.0)) * 1000));
+        api->curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+        api->curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        api->curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
+        api->curl_easy_setopt(c, CURLOPT_HEADERDATA, &location);
+        api->curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+        api->curl_easy_setopt(c, CURLOPT_USERAGENT, "Jestocall/1.0 (headless)");
+        CURLcode rc = api->curl_easy_perform(c);
         long status = 0;
-        api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        api->easy_cleanup(c);
+        api->curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        api->curl_easy_cleanup(c);
         if (rc != CURLE_OK) {
-            r.error = api->easy_strerror(rc);
+            r.error = api->curl_easy_strerror(rc);
             return r;
         }
         bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
