@@ -163,6 +163,30 @@ TEST_F(NavigationTest, NavigationItemsShowOnTheBar) {
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 460}));
 }
 
+TEST_F(NavigationTest, ALongBackTitleNeverRunsUnderTheTitle) {
+    auto root = Screen::named("A prank with a very long name indeed, longer than the bar");
+    auto nav = NavigationController::initWithRootViewController(root);
+    window->addSubview(nav->view());
+    auto share = Screen::named("Share");
+    nav->pushViewController(share, false);
+    auto bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+    Rect back = bar->leftView()->frame();
+    Rect title = bar->titleLabel()->frame();
+    EXPECT_LE(back.maxX(), title.x);
+    EXPECT_LE(back.width, 320 * 0.5);
+    EXPECT_GE(title.width, text::widthOf("Share", bar->titleLabel()->font()));
+    EXPECT_LE(title.maxX(), 320);
+
+    // A short title next to a short back button stays at the bar's centre.
+    auto next = Screen::named("Next");
+    share->setTitle("Go");
+    nav->pushViewController(next, false);
+    bar->layoutIfNeeded();
+    title = bar->titleLabel()->frame();
+    EXPECT_DOUBLE_EQ(title.midX(), 160);
+}
+
 TEST_F(NavigationTest, TabsLoadTheirViewsWhenFirstSelected) {
     auto prank = Screen::named("prank"), history = Screen::named("history");
     auto prankNav = NavigationController::initWithRootViewController(prank);

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jc {
 
@@ -201,6 +202,10 @@ void NavigationBar::layoutSubviews() {
     double left = kSide, right = w - kSide;
     if (m_leftView) {
         Rect f = m_leftView->frame();
+        // A back button takes at most about half the bar; its title is
+        // shortened to fit (the button truncates it).
+        if (m_leftView->outletName() == "backButton")
+            f.width = std::min(f.width, std::max(50.0, std::floor((w - 2 * kSide) * 0.45)));
         m_leftView->setFrameDirect({kSide, (h - f.height) / 2, f.width, f.height});
         left = kSide + f.width + kSide;
     }
@@ -211,6 +216,10 @@ void NavigationBar::layoutSubviews() {
     }
     double inset = std::max(left, w - right);
     Rect title{inset, 0, std::max(0.0, w - 2 * inset), h};
+    // Centred on the bar when it fits there; otherwise centred in the room
+    // between the items, so it never runs under them.
+    if (title.width < text::widthOf(m_titleLabel->text(), m_titleLabel->font()) && right > left)
+        title = {left, 0, right - left, h};
     m_titleLabel->setFrameDirect(title);
     if (m_titleCustom) {
         Rect f = m_titleCustom->frame();
