@@ -49,7 +49,8 @@ Response html(const std::string& title, const std::string& body, int status = 20
              xmlEscape(title) +
              "</title><style>body{font-family:sans-serif;margin:12px;background:#f4f4f0}"
              "a.button,button{display:block;margin:8px 0;padding:10px;background:#8db571;color:#fff;"
-             "text-decoration:none;border:0;border-radius:6px;text-align:center;width:100%}"
+             "text-decoration:none;border:0;border-radius:6px;text-align:center;width:100%;box-sizing:border-box}"
+             "p{overflow-wrap:anywhere}"
              "input,select{width:100%;margin:4px 0;padding:6px;box-sizing:border-box}</style></head>\n<body>" +
              body + "</body></html>\n";
     return r;
