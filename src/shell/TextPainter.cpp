@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shell/ViewPainter.h"
+
 namespace jc::shell::text_painter {
 
 namespace {
@@ -27,6 +29,7 @@ struct Glyph {
     int width = 0, height = 0;
     int left = 0;  // from the pen position, device pixels
     int top = 0;   // above the baseline, device pixels
+    bool missing = false;  // the font has no glyph for the character
 };
 
 class Glyphs {
@@ -65,6 +68,7 @@ public:
         if (m_glyphs.size() >= kMaxCachedGlyphs)
             m_glyphs.clear();
         Glyph g;
+        g.missing = cp >= 0x20 && FT_Get_Char_Index(face, FT_ULong(cp)) == 0;
         FT_Vector delta{FT_Pos(phase * 64 / kPhases), 0};
         if (FT_Set_Char_Size(face, 0, size64, 72, 72) == 0) {
             FT_Set_Transform(face, nullptr, &delta);
@@ -105,6 +109,32 @@ struct Placed {
     int x;  // device pixels from the line's origin
 };
 
+// The glyphs of one line and the box they cover, in device pixels from the
+// line's origin (y grows downwards from the baseline).
+struct PlacedLine {
+    std::vector<Placed> glyphs;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+
+    void add(const Glyph& g, int x) {
+        if (glyphs.empty()) {
+            minX = x, maxX = x + g.width, minY = -g.top, maxY = g.height - g.top;
+        } else {
+            minX = std::min(minX, x), maxX = std::max(maxX, x + g.width);
+            minY = std::min(minY, -g.top), maxY = std::max(maxY, g.height - g.top);
+        }
+        glyphs.push_back({&g, x});
+    }
+};
+
+struct Fallback {
+    char32_t codePoint;
+    double x;  // the pen, device pixels from the line's origin
+};
+
+// Composes the glyphs into one image of the colour and draws it with its
+// origin at `origin` (device pixels).
+void drawPlaced(QPainter& p, const PlacedLine& line, QPointF origin, const QTransform& inverse, const QColor& color);
+
 }  // namespace
 
 void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view line, const QColor& color) {
@@ -135,9 +165,8 @@ void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view 
         return;  // far off any device (or not a number): nothing shows
     double originX = std::floor(dev.x()), originY = std::round(dev.y());
     double pen = dev.x() - originX;
-    std::vector<Placed> placed;
-    int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
+    PlacedLine placed;
+    std::vector<Fallback> fallbacks;
     for (const auto& a : text::glyphAdvances(line, font)) {
         double whole = std::floor(pen);
         int phase = int(std::lround((pen - whole) * kPhases));
@@ -146,26 +175,46 @@ void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view 
             whole += 1;
         }
         const Glyph& g = glyphs().glyph(face, faceIndex, size64, phase, a.codePoint);
+        if (g.missing)
+            fallbacks.push_back({a.codePoint, pen});
         pen += a.advance * scale;
-        if (g.width <= 0 || g.height <= 0)
+        if (g.missing || g.width <= 0 || g.height <= 0)
             continue;
-        int x = int(whole) + g.left;
-        placed.push_back({&g, x});
-        if (!any) {
-            minX = x, maxX = x + g.width, minY = -g.top, maxY = g.height - g.top;
-            any = true;
-        } else {
-            minX = std::min(minX, x), maxX = std::max(maxX, x + g.width);
-            minY = std::min(minY, -g.top), maxY = std::max(maxY, g.height - g.top);
-        }
+        placed.add(g, int(whole) + g.left);
     }
-    if (!any)
+    QTransform inverse = t.inverted();
+    if (!placed.glyphs.empty())
+        drawPlaced(p, placed, QPointF(originX, originY), inverse, color);
+    if (fallbacks.empty())
         return;
+    // Characters the bundled font lacks come from Qt's fonts, which fall back
+    // on the system's; they take the advance the model measured.
+    p.save();
+    p.setPen(color);
+    p.setFont(ViewPainter::font(font));
+    for (const auto& f : fallbacks) {
+        char32_t cp = f.codePoint;
+        p.drawText(inverse.map(QPointF(originX + f.x, dev.y())), QString::fromUcs4(&cp, 1));
+    }
+    p.restore();
+}
 
+void drawCentered(QPainter& p, const Font& font, QRectF box, std::string_view line, const QColor& color) {
+    double w = text::widthOf(line, font);
+    double top = box.top() + (box.height() - font.lineHeight()) / 2;
+    drawLine(p, font, QPointF(box.left() + (box.width() - w) / 2, top + font.ascender()), line, color);
+}
+
+size_t cachedGlyphCount() { return glyphs().count(); }
+
+namespace {
+
+void drawPlaced(QPainter& p, const PlacedLine& line, QPointF origin, const QTransform& inverse, const QColor& color) {
+    const int minX = line.minX, minY = line.minY;
     // Coverage of the whole line, then the colour over it.
-    int w = maxX - minX, h = maxY - minY;
+    const int w = line.maxX - minX, h = line.maxY - minY;
     std::vector<uint8_t> coverage(size_t(w) * size_t(h), 0);
-    for (const auto& pl : placed) {
+    for (const auto& pl : line.glyphs) {
         const Glyph& g = *pl.glyph;
         int ox = pl.x - minX, oy = -g.top - minY;
         for (int y = 0; y < g.height; ++y) {
@@ -187,18 +236,11 @@ void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view 
     }
     // Back to the painter's points: on an unrotated painter the image lands
     // on whole device pixels, one image pixel to one device pixel.
-    QTransform inverse = t.inverted();
-    QPointF topLeft = inverse.map(QPointF(originX + minX, originY + minY));
-    QPointF bottomRight = inverse.map(QPointF(originX + maxX, originY + maxY));
+    QPointF topLeft = inverse.map(origin + QPointF(minX, minY));
+    QPointF bottomRight = inverse.map(origin + QPointF(line.maxX, line.maxY));
     p.drawImage(QRectF(topLeft, bottomRight).normalized(), img);
 }
 
-void drawCentered(QPainter& p, const Font& font, QRectF box, std::string_view line, const QColor& color) {
-    double w = text::widthOf(line, font);
-    double top = box.top() + (box.height() - font.lineHeight()) / 2;
-    drawLine(p, font, QPointF(box.left() + (box.width() - w) / 2, top + font.ascender()), line, color);
-}
-
-size_t cachedGlyphCount() { return glyphs().count(); }
+}  // namespace
 
 }  // namespace jc::shell::text_painter

@@ -116,6 +116,8 @@ TEST(TextPainter, EmptyTextInvisibleColourAndUnknownCharactersAreHarmless) {
     text_painter::drawLine(p, Font::systemFontOfSize(0), QPointF(5, 30), "abc", Qt::black);
     // Far outside the image: nothing to draw, nothing to crash.
     text_painter::drawLine(p, font, QPointF(-1e6, 1e6), "abc", Qt::black);
+    // A character the bundled font lacks still takes its measured place.
+    text_painter::drawLine(p, font, QPointF(5, 55), "a\u4E2Db", Qt::black);
     p.end();
     Ink ink = inkOf(img, 1);
     EXPECT_TRUE(ink.any) << "the broken line still shows its readable part";
