@@ -65,8 +65,6 @@ public:
         auto it = m_glyphs.find(key);
         if (it != m_glyphs.end())
             return it->second;
-        if (m_glyphs.size() >= kMaxCachedGlyphs)
-            m_glyphs.clear();
         Glyph g;
         g.missing = cp >= 0x20 && FT_Get_Char_Index(face, FT_ULong(cp)) == 0;
         FT_Vector delta{FT_Pos(phase * 64 / kPhases), 0};
@@ -88,6 +86,13 @@ public:
             FT_Set_Transform(face, nullptr, nullptr);
         }
         return m_glyphs.emplace(key, std::move(g)).first->second;
+    }
+
+    // Forgets every glyph once there are too many. Only between lines: a
+    // line being placed holds references into the cache.
+    void trim() {
+        if (m_glyphs.size() >= kMaxCachedGlyphs)
+            m_glyphs.clear();
     }
 
     size_t count() const { return m_glyphs.size(); }
@@ -165,6 +170,7 @@ void drawLine(QPainter& p, const Font& font, QPointF baseline, std::string_view 
         return;  // far off any device (or not a number): nothing shows
     double originX = std::floor(dev.x()), originY = std::round(dev.y());
     double pen = dev.x() - originX;
+    glyphs().trim();
     PlacedLine placed;
     std::vector<Fallback> fallbacks;
     for (const auto& a : text::glyphAdvances(line, font)) {

@@ -124,5 +124,21 @@ TEST(TextPainter, EmptyTextInvisibleColourAndUnknownCharactersAreHarmless) {
     EXPECT_GT(text_painter::cachedGlyphCount(), 0u);
 }
 
+TEST(TextPainter, TheGlyphCacheStaysBoundedAcrossSizes) {
+    QImage img = paper(1);
+    QPainter p(&img);
+    const std::string line = "The quick brown fox jumps over the lazy dog";
+    for (int tenths = 50; tenths < 250; ++tenths)
+        text_painter::drawLine(p, Font::systemFontOfSize(tenths / 10.0), QPointF(2, 40), line, Qt::black);
+    EXPECT_LE(text_painter::cachedGlyphCount(), 4096u + line.size());
+    // Drawing goes on as before once the cache was emptied.
+    QImage again = paper(1);
+    {
+        QPainter q(&again);
+        text_painter::drawLine(q, Font::systemFontOfSize(17), QPointF(2, 40), line, Qt::black);
+    }
+    EXPECT_TRUE(inkOf(again, 1).any);
+}
+
 }  // namespace
 }  // namespace jc::shell::testing
