@@ -230,19 +230,35 @@ void drawPlaced(QPainter& p, const PlacedLine& line, QPointF origin, const QTran
                 dst[x] = uint8_t(std::min(255, dst[x] + src[x]));
         }
     }
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    // The colour at each of the 256 coverages, premultiplied.
+    QRgb shade[256];
     const int r = color.red(), gr = color.green(), b = color.blue(), al = color.alpha();
+    for (int c = 0; c < 256; ++c) {
+        int a = (c * al + 127) / 255;
+        shade[c] = qRgba((r * a + 127) / 255, (gr * a + 127) / 255, (b * a + 127) / 255, a);
+    }
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         const uint8_t* cov = coverage.data() + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            int a = (cov[x] * al + 127) / 255;
-            row[x] = qRgba((r * a + 127) / 255, (gr * a + 127) / 255, (b * a + 127) / 255, a);
-        }
+        for (int x = 0; x < w; ++x)
+            row[x] = shade[cov[x]];
     }
-    // Back to the painter's points: on an unrotated painter the image lands
-    // on whole device pixels, one image pixel to one device pixel.
-    QPointF topLeft = inverse.map(origin + QPointF(minX, minY));
+    QPointF deviceTopLeft = origin + QPointF(minX, minY);
+    const QTransform& t = p.deviceTransform();
+    if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
+        // Unrotated: the image is copied onto whole device pixels, one image
+        // pixel to one device pixel, without going through the painter's scale.
+        double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+        img.setDevicePixelRatio(dpr);
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(deviceTopLeft / dpr, img);
+        p.restore();
+        return;
+    }
+    // Otherwise back to the painter's points, drawn through its transform.
+    QPointF topLeft = inverse.map(deviceTopLeft);
     QPointF bottomRight = inverse.map(origin + QPointF(line.maxX, line.maxY));
     p.drawImage(QRectF(topLeft, bottomRight).normalized(), img);
 }
