@@ -126,9 +126,9 @@ void QtWebEngine::goForward() {
 
 QWidget* QtWebEngine::widget() const { return m_page ? m_page->widget() : nullptr; }
 
-void QtWebEngine::setZoom(double factor) {
+void QtWebEngine::setZoom(double factor, bool fitWidth) {
     if (m_page)
-        m_page->setZoom(factor);
+        m_page->setZoom(factor, fitWidth);
 }
 
 QImage QtWebEngine::snapshot() const { return m_page ? m_page->snapshot() : QImage(); }

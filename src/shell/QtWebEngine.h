@@ -42,7 +42,7 @@ public:
 
     // The Qt view, once a page was asked for.
     QWidget* widget() const;
-    void setZoom(double factor);
+    void setZoom(double factor, bool fitWidth);
     // The page as last seen, for painting while the view is hidden under other views.
     QImage snapshot() const;
     void takeSnapshot();

@@ -36,7 +36,10 @@ public:
 
     // The page's Qt view, once a page was asked for; null before.
     virtual QWidget* widget() const = 0;
-    virtual void setZoom(double factor) = 0;
+    // `factor`: pixels per point of the screen. With `fitWidth` a page wider
+    // than its view is scaled down until its whole width shows (to a quarter
+    // at most), as a web view that scales its pages to fit shows it.
+    virtual void setZoom(double factor, bool fitWidth) = 0;
     virtual QImage snapshot() const = 0;
     virtual void takeSnapshot() = 0;
 };

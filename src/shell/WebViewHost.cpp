@@ -80,7 +80,7 @@ void WebViewHost::sync() {
                        int(std::lround(f.height * scale)));
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
-        engine->setZoom(scale);
+        engine->setZoom(scale, s.view->scalesPageToFit());
         // The page shows where nothing lies over it; through the holes the
         // screen's own painting (the page's last picture under the views on
         // top) shows.

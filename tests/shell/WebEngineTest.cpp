@@ -1,9 +1,13 @@
 // The real web engine against the contract every engine obeys, and laid
 // over the model's web view on screen.
+#include <httplib.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWidget>
+#include <cmath>
+#include <thread>
 
 #include "ScreenFixture.h"
 #include "platform/ui/AlertView.h"
@@ -100,6 +104,56 @@ TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt)
     web->removeFromSuperview();
     s.modelChanged();
     EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(WebViewOnScreenTest, APageWiderThanTheViewIsScaledToFitWhenTheViewAsks) {
+    httplib::Server pages;
+    pages.Get("/wide", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body style=\"margin:0\"><div style=\"width:960px;height:50px\">wide</div></body></html>",
+                        "text/html");
+    });
+    pages.Get("/narrow", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body style=\"margin:0\"><p>narrow</p></body></html>", "text/html");
+    });
+    pages.set_keep_alive_max_count(1);
+    int port = pages.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { pages.listen_after_bind(); });
+    auto base = "http://127.0.0.1:" + std::to_string(port);
+
+    auto& s = makeScreen(2.0);
+    web = WebView::initWithFrame({0, 64, 320, 372});
+    window->addSubview(web);
+    auto recorder = std::make_shared<contract::Recorder>();
+    web->setDelegate(recorder);
+    auto zoomOf = [&] {
+        s.modelChanged();
+        auto* engine = dynamic_cast<QtWebEngine*>(&web->engine());
+        return engine && engine->widget() ? engine->widget()->property("zoomFactor").toDouble() : 0.0;
+    };
+    auto load = [&](const std::string& path) {
+        int before = recorder->finished;
+        web->loadRequest(URLRequest::requestWithURL(base + path));
+        return spinUntil([&] { return recorder->finished > before; }, 20);
+    };
+
+    // Without the flag a wide page keeps the screen's zoom (and scrolls sideways).
+    ASSERT_TRUE(load("/wide"));
+    spinUntil([&] { return false; }, 0.3);
+    EXPECT_DOUBLE_EQ(zoomOf(), 2.0);
+
+    // With it the whole 960 points show in the view's 320: a third of the zoom.
+    web->setScalesPageToFit(true);
+    ASSERT_TRUE(load("/wide"));
+    EXPECT_TRUE(spinUntil([&] { return std::abs(zoomOf() - 2.0 / 3.0) < 0.01; }, 5)) << zoomOf();
+
+    // A page that fits is shown at the screen's zoom again.
+    ASSERT_TRUE(load("/narrow"));
+    EXPECT_TRUE(spinUntil([&] { return std::abs(zoomOf() - 2.0) < 0.01; }, 5)) << zoomOf();
+
+    web->removeFromSuperview();
+    web.reset();
+    pages.stop();
+    serving.join();
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 
 #include "shell/WebPage.h"
@@ -152,9 +155,14 @@ public:
 
     QWidget* widget() const override { return m_view; }
 
-    void setZoom(double factor) override {
-        if (m_view && m_view->zoomFactor() != factor)
-            m_view->setZoomFactor(factor);
+    void setZoom(double factor, bool fitWidth) override {
+        // Asked to fit once the page is there: it is measured now.
+        bool measure = fitWidth && !m_fitWidth && m_view && !m_loading && m_contentWidth <= 0;
+        m_scale = factor;
+        m_fitWidth = fitWidth;
+        applyZoom();
+        if (measure)
+            measureContentWidth();
     }
 
     QImage snapshot() const override { return m_snapshot; }
@@ -195,14 +203,44 @@ private:
         connect(page, &QWebEnginePage::loadingChanged, this, &QtWebPage::loadingChanged);
     }
 
+    void applyZoom() {
+        if (!m_view)
+            return;
+        double zoom = m_scale;
+        if (m_fitWidth && m_contentWidth > 0 && m_view->width() > 0)
+            zoom *= std::clamp(m_view->width() / m_scale / m_contentWidth, 0.25, 1.0);
+        if (std::abs(m_view->zoomFactor() - zoom) > 1e-6)
+            m_view->setZoomFactor(zoom);
+    }
+
+    // The width of the page's content in CSS pixels, measured at the screen's
+    // own zoom (each page starts there), then the zoom that shows it whole.
+    void measureContentWidth() {
+        std::weak_ptr<int> alive = m_alive;
+        m_view->page()->runJavaScript(
+            "Math.max(document.documentElement.scrollWidth, document.body ? document.body.scrollWidth : 0)",
+            [this, alive](const QVariant& width) {
+                if (alive.expired() || !m_view)
+                    return;
+                if (double w = width.toDouble(); w > 0) {
+                    m_contentWidth = w;
+                    applyZoom();
+                }
+            });
+    }
+
     void loadingChanged(const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
             case QWebEngineLoadingInfo::LoadStartedStatus:
                 m_loading = true;
+                m_contentWidth = 0;
+                applyZoom();
                 m_client.engineDidStartLoad();
                 break;
             case QWebEngineLoadingInfo::LoadSucceededStatus:
                 m_loading = false;
+                if (m_fitWidth)
+                    measureContentWidth();
                 m_client.engineDidFinishLoad();
                 break;
             case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -227,6 +265,11 @@ private:
     // navigation to that address needs no second question.
     std::optional<QUrl> m_ownNavigation;
     std::string m_askedFragment;
+    double m_scale = 1;
+    bool m_fitWidth = false;
+    double m_contentWidth = 0;  // CSS pixels; 0 until measured
+    // Expires with this page: answers of scripts that come later are dropped.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 bool Page::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
