@@ -22,33 +22,6 @@
 
 namespace jc::shell {
 
-namespace {
-
-// Decoded by the model's image loader: Qt's own would look through its image
-// plugins first, which a first frame need not wait for. An opaque image is
-// kept without alpha, so drawing it is a plain copy.
-QImage decodeLaunchImage() {
-    auto image = Image::imageNamed("Default.png");
-    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0)
-        return {};
-    const int w = image->pixelWidth(), h = image->pixelHeight();
-    const uint8_t* px = image->rgba().data();
-    bool opaque = true;
-    for (size_t i = 3; i < image->rgba().size() && opaque; i += 4)
-        opaque = px[i] == 255;
-    QImage out(w, h, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x, px += 4) {
-            int a = px[3];
-            row[x] = qRgba((px[0] * a + 127) / 255, (px[1] * a + 127) / 255, (px[2] * a + 127) / 255, a);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 ScreenWidget::ScreenWidget(double scale, QWidget* parent) : QWidget(parent), m_scale(scale) {
     setFixedSize(int(std::lround(kScreenWidth * scale)), int(std::lround(kScreenHeight * scale)));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -162,7 +135,9 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
     auto shown = windows();
     if (shown.empty()) {
         // Before the application shows a window: the launch image.
-        static const QImage launch = decodeLaunchImage();
+        // Decoded by the model's image loader: Qt's own would look through
+        // its image plugins first, which a first frame need not wait for.
+        static const QImage launch = ViewPainter::qimage(Image::imageNamed("Default.png"));
         if (!launch.isNull())
             p.drawImage(QRectF(0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight), launch);
     }

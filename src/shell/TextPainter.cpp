@@ -36,14 +36,15 @@ class Glyphs {
 public:
     ~Glyphs() {
         m_glyphs.clear();
-        for (auto& [path, face] : m_faces)
-            if (face)
-                FT_Done_Face(face);
+        for (auto& [path, f] : m_faces)
+            if (f.face)
+                FT_Done_Face(f.face);
         if (m_lib)
             FT_Done_FreeType(m_lib);
     }
 
-    // The face of a font file; null when FreeType or the file cannot be used.
+    // The face of a font file and its number among the faces; null when
+    // FreeType or the file cannot be used.
     FT_Face face(const std::string& path, int* index) {
         auto it = m_faces.find(path);
         if (it == m_faces.end()) {
@@ -52,11 +53,10 @@ public:
                 m_lib = nullptr;
             if (!m_lib || FT_New_Face(m_lib, path.c_str(), 0, &f) != 0)
                 f = nullptr;
-            it = m_faces.emplace(path, f).first;
-            m_indexes[path] = int(m_indexes.size());
+            it = m_faces.emplace(path, Face{f, int(m_faces.size())}).first;
         }
-        *index = m_indexes[path];
-        return it->second;
+        *index = it->second.index;
+        return it->second.face;
     }
 
     const Glyph& glyph(FT_Face face, int faceIndex, long size64, int phase, char32_t cp) {
@@ -98,9 +98,12 @@ public:
     size_t count() const { return m_glyphs.size(); }
 
 private:
+    struct Face {
+        FT_Face face;
+        int index;
+    };
     FT_Library m_lib = nullptr;
-    std::map<std::string, FT_Face> m_faces;
-    std::map<std::string, int> m_indexes;
+    std::map<std::string, Face> m_faces;
     std::unordered_map<uint64_t, Glyph> m_glyphs;
 };
 

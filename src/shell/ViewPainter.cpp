@@ -88,9 +88,21 @@ QImage ViewPainter::qimage(const std::shared_ptr<Image>& image) {
         return it->second.image;
     if (cache.size() > 256)
         std::erase_if(cache, [](const auto& e) { return e.second.source.expired(); });
-    QImage converted(image->rgba().data(), image->pixelWidth(), image->pixelHeight(), image->pixelWidth() * 4,
-                     QImage::Format_RGBA8888);
-    QImage owned = converted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Premultiplied here, in one pass; an opaque image is kept without alpha,
+    // so drawing it is a plain copy.
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const uint8_t* px = image->rgba().data();
+    bool opaque = true;
+    for (size_t i = 3; i < image->rgba().size() && opaque; i += 4)
+        opaque = px[i] == 255;
+    QImage owned(w, h, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(owned.scanLine(y));
+        for (int x = 0; x < w; ++x, px += 4) {
+            int a = px[3];
+            row[x] = qRgba((px[0] * a + 127) / 255, (px[1] * a + 127) / 255, (px[2] * a + 127) / 255, a);
+        }
+    }
     cache[image.get()] = {image, owned};
     return owned;
 }
