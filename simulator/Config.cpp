@@ -3,8 +3,10 @@
 #include "Util.h"
 
 #include <jc/BuildSettings.h>
+#include <platform/core/ProgramFolders.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -14,11 +16,26 @@
 
 namespace jc::sim {
 
+namespace {
+
+// The installed assets beside the program, else the ones the build made.
+std::string defaultAssetsDir() {
+    if (auto data = install::installedDataDir()) {
+        std::string assets = *data + "/" + build::kSimulatorAssetsSubdir;
+        std::error_code ec;
+        if (std::filesystem::is_directory(assets, ec))
+            return assets;
+    }
+    return JC_SIM_ASSETS_DIR;
+}
+
+}  // namespace
+
 Config::Config()
     : port(jc::build::kSimulatorPort), skey(jc::build::kSkey), wsid(jc::build::kWsid),
       historySalt(jc::build::kHistorySalt), offerWallAppId(jc::build::kOfferWallAppId),
       offerWallPassword(jc::build::kOfferWallPassword), bannerPublisherId(jc::build::kBannerPublisherId),
-      assetsDir(JC_SIM_ASSETS_DIR) {}
+      assetsDir(defaultAssetsDir()) {}
 
 std::string usage() {
     return "Usage: jestocall-simulator [options]\n"

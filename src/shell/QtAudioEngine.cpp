@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/core/Log.h"
+#include "platform/core/ProgramFolders.h"
 
 namespace jc::shell {
 
@@ -18,13 +19,15 @@ std::set<const QtAudioEngine*>& registry() {
 }
 
 // Loads the media library once: from JESTOCALL_AUDIO_LIBRARY, beside the
-// program, or where the build put it.
+// program, in the installed library folder, or where the build put it.
 MakeAudioPlayer loadLibrary() {
     static MakeAudioPlayer make = []() -> MakeAudioPlayer {
         QStringList candidates;
         if (const char* env = std::getenv("JESTOCALL_AUDIO_LIBRARY"))
             candidates << QString::fromLocal8Bit(env);
         candidates << QDir(QCoreApplication::applicationDirPath()).filePath("libjcaudio.so");
+        if (auto installed = install::installedLibraryDir())
+            candidates << QDir(QString::fromStdString(*installed)).filePath("libjcaudio.so");
 #ifdef JC_AUDIO_LIBRARY
         candidates << QStringLiteral(JC_AUDIO_LIBRARY);
 #endif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/web/HeadlessWebEngine.h"
 #include "shell/QtRunLoopBackend.h"
 
@@ -26,13 +27,16 @@ std::set<QtWebEngine*>& registry() {
 }
 
 // Loads the browser engine's library once: from JESTOCALL_WEBENGINE_LIBRARY,
-// beside the program, or where the build put it.
+// beside the program, in the installed library folder, or where the build
+// put it.
 MakeWebPage loadLibrary() {
     static MakeWebPage make = [] () -> MakeWebPage {
         QStringList candidates;
         if (const char* env = std::getenv("JESTOCALL_WEBENGINE_LIBRARY"))
             candidates << QString::fromLocal8Bit(env);
         candidates << QDir(QCoreApplication::applicationDirPath()).filePath("libjcwebengine.so");
+        if (auto installed = install::installedLibraryDir())
+            candidates << QDir(QString::fromStdString(*installed)).filePath("libjcwebengine.so");
 #ifdef JC_WEBENGINE_LIBRARY
         candidates << QStringLiteral(JC_WEBENGINE_LIBRARY);
 #endif

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "jc/BuildSettings.h"
+#include "platform/core/ProgramFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,8 @@ std::string resourcesDir() {
     const char* env = std::getenv("JESTOCALL_RESOURCE_DIR");
     if (env && *env)
         return env;
-    return build::kResourceDir;
+    static const std::string dir = install::installedDataDir().value_or(build::kResourceDir);
+    return dir;
 }
 
 std::string join(const std::string& dir, const std::string& name) {

@@ -10,7 +10,8 @@ namespace jc::files {
 // $XDG_DATA_HOME/jestocall (default ~/.local/share/jestocall), created on first use.
 std::string documentsDir();
 // Where interface files, images, fonts and the shipped store live:
-// $JESTOCALL_RESOURCE_DIR, else the build's resource folder.
+// $JESTOCALL_RESOURCE_DIR, else the installed folder beside the program
+// (../share/jestocall from its bin/), else the build's resource folder.
 std::string resourcesDir();
 // Tests point the documents folder elsewhere; an empty text restores the default.
 void setDocumentsDirForTests(const std::string& dir);
