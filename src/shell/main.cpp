@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("jestocall");
+    QGuiApplication::setDesktopFileName("jestocall");
     jc::shell::Presenter presenter(options, [] { return jc::JestoMain::loadMainInterface(); });
     return presenter.run();
 }
