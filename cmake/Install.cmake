@@ -43,11 +43,14 @@ if(TARGET jc_simulator_assets)
           PATTERN .stamp EXCLUDE)
 endif()
 
-# The desktop entry and the icon at each drawn size (scripts/make-icons).
-install(FILES ${CMAKE_SOURCE_DIR}/desktop/jestocall.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-file(GLOB _icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/desktop/icons/jestocall-*.png)
-foreach(_icon ${_icons})
-  string(REGEX MATCH "jestocall-([0-9]+)\\.png$" _ ${_icon})
-  install(FILES ${_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${CMAKE_MATCH_1}x${CMAKE_MATCH_1}/apps
-          RENAME jestocall.png)
-endforeach()
+# The desktop entry and the icon at each drawn size (scripts/make-icons), for
+# the presenter.
+if(TARGET jestocall)
+  install(FILES ${CMAKE_SOURCE_DIR}/desktop/jestocall.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  file(GLOB _icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/desktop/icons/jestocall-*.png)
+  foreach(_icon ${_icons})
+    string(REGEX MATCH "jestocall-([0-9]+)\\.png$" _ ${_icon})
+    install(FILES ${_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${CMAKE_MATCH_1}x${CMAKE_MATCH_1}/apps
+            RENAME jestocall.png)
+  endforeach()
+endif()
