@@ -122,6 +122,7 @@ TEST_F(InterfaceFileTest, MistakesFailTheLoadNamingThePlace) {
         {R"({"view": {"class": "Label", "text": 5}})", "view.text: expected a text"},
         {R"({"view": {"class": "Label", "tag": "7"}})", "view.tag: expected a number"},
         {R"({"view": {"class": "Label", "tag": 1e300}})", "view.tag: expected a whole number"},
+        {R"({"view": {"class": "Label", "alpha": 1e999}})", "number overflow parsing '1e999'"},
         {R"({"view": {"class": "View", "subviews": [{"class": "Label"}, {"class": "Label", "text": "a", "text": "b"}]}})",
          "view.subviews[1]: key \"text\" given twice"},
         {R"({"view": {"class": "View"}, "view": {"class": "Label"}})", "the file: key \"view\" given twice"},

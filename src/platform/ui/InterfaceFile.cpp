@@ -1069,12 +1069,14 @@ InterfaceLoadResult InterfaceFile::loadFromText(const std::string& text, Interfa
     Value root;
     try {
         root = parseStrictly(text);
-    } catch (const nlohmann::ordered_json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 10: syntax error ..."
+    } catch (const nlohmann::ordered_json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 10: syntax error ...",
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
         std::string what = e.what();
         auto at = what.find(" at line ");
+        auto id = what.find("] ");
         InterfaceLoadResult r;
-        r.error = at != std::string::npos ? what.substr(at + 4) : what;
+        r.error = at != std::string::npos ? what.substr(at + 4) : id != std::string::npos ? what.substr(id + 2) : what;
         return r;
     } catch (const LoadError& e) {
         InterfaceLoadResult r;
