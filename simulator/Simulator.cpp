@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -83,11 +84,12 @@ std::string maskedQueryForLog(const std::string& raw) {
     return out;
 }
 
-std::string pairsJson(const Query& q) {
-    std::string out = "[";
-    for (size_t i = 0; i < q.items.size(); ++i)
-        out += (i ? ",[\"" : "[\"") + jsonEscape(q.items[i].first) + "\",\"" + jsonEscape(q.items[i].second) + "\"]";
-    return out + "]";
+// The pairs as [name, value] lists, in the order they came.
+nlohmann::ordered_json pairsJson(const Query& q) {
+    auto out = nlohmann::ordered_json::array();
+    for (const auto& [k, v] : q.items)
+        out.push_back({k, v});
+    return out;
 }
 
 bool writeAll(int fd, const std::string& s) {
@@ -104,12 +106,16 @@ bool writeAll(int fd, const std::string& s) {
 }  // namespace
 
 std::string ReceivedRequest::toJson() const {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3f", time);
-    return std::string("{\"time\":") + t + ",\"remote\":\"" + jsonEscape(remoteAddr) + "\",\"method\":\"" +
-           jsonEscape(method) + "\",\"path\":\"" + jsonEscape(path) + "\",\"query\":\"" + jsonEscape(rawQuery) +
-           "\",\"params\":" + pairsJson(query) + ",\"contentType\":\"" + jsonEscape(contentType) + "\",\"body\":\"" +
-           jsonEscape(body) + "\",\"form\":" + pairsJson(form) + ",\"status\":" + std::to_string(status) + "}";
+    return dumpJson({{"time", std::round(time * 1000) / 1000},
+                     {"remote", remoteAddr},
+                     {"method", method},
+                     {"path", path},
+                     {"query", rawQuery},
+                     {"params", pairsJson(query)},
+                     {"contentType", contentType},
+                     {"body", body},
+                     {"form", pairsJson(form)},
+                     {"status", status}});
 }
 
 Simulator::Simulator(Config config)
@@ -398,25 +404,18 @@ void Simulator::clearReceived() {
 }
 
 void Simulator::control(const Request& r, Response& out) {
-    auto json = [&](int status, const std::string& body) {
+    using Json = nlohmann::ordered_json;
+    auto json = [&](int status, const Json& body) {
         out.status = status;
         out.contentType = "application/json";
-        out.body = body + "\n";
+        out.body = dumpJson(body) + "\n";
     };
-    auto fail = [&](int status, const std::string& message) {
-        json(status, "{\"ok\":false,\"error\":\"" + jsonEscape(message) + "\"}");
-    };
+    auto fail = [&](int status, const std::string& message) { json(status, {{"ok", false}, {"error", message}}); };
     if (!m_config.control || !isLoopbackAddress(r.remoteAddr))
         return fail(403, "the control endpoints answer on loopback only");
     std::string what = r.path.substr(std::string("/_control/").size());
     bool post = r.method == "POST";
-    auto scenarioList = [&] {
-        std::string s = "[";
-        auto list = scenarios();
-        for (size_t i = 0; i < list.size(); ++i)
-            s += (i ? ",\"" : "\"") + jsonEscape(list[i]) + "\"";
-        return s + "]";
-    };
+    auto scenarioList = [&] { return Json(scenarios()); };
 
     if (what == "scenario" && post) {
         std::string error;
@@ -424,20 +423,20 @@ void Simulator::control(const Request& r, Response& out) {
         int delay = static_cast<int>(std::clamp(parseInt(r.query.value("delay_ms")).value_or(0), 0LL, 600000LL));
         if (!addScenario(r.query.value("name"), r.query.value("endpoint"), count, delay, error))
             return fail(400, error);
-        return json(200, "{\"ok\":true,\"scenarios\":" + scenarioList() + "}");
+        return json(200, {{"ok", true}, {"scenarios", scenarioList()}});
     }
     if (what == "reset" && post) {
         clearScenarios();
         clearReceived();
         m_state.reset();
-        return json(200, "{\"ok\":true}");
+        return json(200, {{"ok", true}});
     }
     if (what == "advance" && post) {
         auto s = parseDouble(r.query.value("seconds"));
         if (!s || *s < 0 || *s > 1e9)
             return fail(400, "seconds: a number from 0 on expected");
         m_state.advance(*s);
-        return json(200, "{\"ok\":true}");
+        return json(200, {{"ok", true}});
     }
     if (what == "account" && post) {
         std::string token = r.query.value("tokenid");
@@ -445,15 +444,15 @@ void Simulator::control(const Request& r, Response& out) {
         if (token.empty() || token.size() > 64 || !tokens || *tokens < 0 || *tokens > 1000000000)
             return fail(400, "tokenid and tokens expected");
         m_state.setAccount(token, static_cast<int>(*tokens));
-        return json(200, "{\"ok\":true}");
+        return json(200, {{"ok", true}});
     }
     if (what == "state" && !post)
-        return json(200, "{\"state\":" + m_state.summaryJson() + ",\"scenarios\":" + scenarioList() + "}");
+        return json(200, {{"state", m_state.summary()}, {"scenarios", scenarioList()}});
     if (what == "captcha" && !post) {
         auto code = m_state.captchaFor(r.query.value("tokenid"));
         if (!code)
             return fail(404, "no captcha for this token id");
-        return json(200, "{\"code\":\"" + jsonEscape(*code) + "\"}");
+        return json(200, {{"code", *code}});
     }
     if (what == "requests" && !post) {
         std::string body;

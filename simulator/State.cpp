@@ -819,36 +819,48 @@ Totals State::totals() const {
     return m_totals;
 }
 
-std::string State::summaryJson() const {
+nlohmann::ordered_json State::summary() const {
+    using Json = nlohmann::ordered_json;
     std::lock_guard lock(m_mutex);
-    std::ostringstream o;
-    o << "{\"now\":" << static_cast<long long>(nowLocked()) << ",\"clockOffset\":" << m_offset << ",\"accounts\":[";
-    size_t n = 0;
+    Json accounts = Json::array();
     for (const auto& [id, a] : m_accounts) {
-        if (n == 1000)
+        if (accounts.size() == 1000)
             break;
-        o << (n++ ? "," : "") << "{\"tokenid\":\"" << jsonEscape(id) << "\",\"tokens\":" << a.tokens
-          << ",\"email\":\"" << jsonEscape(a.email) << "\",\"calls\":" << a.calls.size() << "}";
+        accounts.push_back({{"tokenid", id}, {"tokens", a.tokens}, {"email", a.email}, {"calls", a.calls.size()}});
     }
-    o << "],\"accountCount\":" << m_accounts.size() << ",\"calls\":" << m_calls.size()
-      << ",\"devices\":" << m_devices.size() << ",\"verifications\":" << m_verifications.size()
-      << ",\"emails\":" << m_emails.size() << ",\"library\":[";
-    n = 0;
+    Json library = Json::array();
     for (const auto& s : m_library) {
         SharedView v = view(s);
-        o << (n++ ? "," : "") << "{\"id\":" << v.id << ",\"hits\":" << v.hits << ",\"rating\":" << v.rating
-          << ",\"ratings\":" << s.ratings.size() << ",\"comments\":" << s.comments.size() << "}";
+        library.push_back({{"id", v.id},
+                           {"hits", v.hits},
+                           {"rating", v.rating},
+                           {"ratings", s.ratings.size()},
+                           {"comments", s.comments.size()}});
     }
-    o << "],\"offerwall\":" << m_offerUsers.size() << ",\"ads\":[";
-    n = 0;
+    Json ads = Json::array();
     for (const auto& [id, st] : m_adStats)
-        o << (n++ ? "," : "") << "{\"id\":" << id << ",\"shown\":" << st.first << ",\"clicked\":" << st.second << "}";
-    o << "],\"totals\":{\"callsPlaced\":" << m_totals.callsPlaced << ",\"ratings\":" << m_totals.ratings
-      << ",\"comments\":" << m_totals.comments << ",\"emails\":" << m_totals.emails
-      << ",\"freeTokensUsed\":" << m_totals.freeTokensUsed << ",\"tokensSpent\":" << m_totals.tokensSpent
-      << ",\"tokensBought\":" << m_totals.tokensBought << ",\"tokensRefunded\":" << m_totals.tokensRefunded
-      << "}}";
-    return o.str();
+        ads.push_back({{"id", id}, {"shown", st.first}, {"clicked", st.second}});
+    Json o = {{"now", static_cast<long long>(nowLocked())},
+              {"clockOffset", m_offset},
+              {"accounts", accounts},
+              {"accountCount", m_accounts.size()},
+              {"calls", m_calls.size()},
+              {"devices", m_devices.size()},
+              {"verifications", m_verifications.size()},
+              {"emails", m_emails.size()},
+              {"library", library},
+              {"offerwall", m_offerUsers.size()},
+              {"ads", ads},
+              {"totals",
+               {{"callsPlaced", m_totals.callsPlaced},
+                {"ratings", m_totals.ratings},
+                {"comments", m_totals.comments},
+                {"emails", m_totals.emails},
+                {"freeTokensUsed", m_totals.freeTokensUsed},
+                {"tokensSpent", m_totals.tokensSpent},
+                {"tokensBought", m_totals.tokensBought},
+                {"tokensRefunded", m_totals.tokensRefunded}}}};
+    return o;
 }
 
 }  // namespace jc::sim

@@ -7,6 +7,8 @@
 
 #include "Config.h"
 
+#include <nlohmann/json.hpp>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -197,7 +199,8 @@ public:
     void clickAd(int id);
 
     Totals totals() const;
-    std::string summaryJson() const;
+    // Accounts, counters and totals, for the control endpoint.
+    nlohmann::ordered_json summary() const;
 
 private:
     struct Account {

@@ -2,6 +2,8 @@
 // random identifiers. Nothing here keeps state.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +33,9 @@ std::string percentEncode(std::string_view text);
 // characters escaped, control characters dropped and bytes that are no valid
 // UTF-8 replaced by "?", so an answer stays well-formed whatever came in.
 std::string xmlEscape(std::string_view text);
-std::string jsonEscape(std::string_view text);
+// Compact JSON with bytes that are no valid UTF-8 written as U+FFFD, so a
+// record of whatever came in stays readable.
+std::string dumpJson(const nlohmann::ordered_json& value);
 // Printable ASCII only, everything else as %XX: safe for one log line.
 std::string logSafe(std::string_view text);
 

@@ -52,8 +52,7 @@ protected:
 };
 
 std::string sample() {
-    auto dir = std::filesystem::path(__FILE__).parent_path();
-    return files::readFile((dir / "SampleScreen.json").string()).value_or("");
+    return files::readFile(std::string(JC_TEST_SOURCE_DIR) + "/SampleScreen.json").value_or("");
 }
 
 class InterfaceFileTest : public ::testing::Test {
@@ -104,7 +103,7 @@ TEST_F(InterfaceFileTest, BuildsViewsBindsOutletsAndWiresActions) {
 
 TEST_F(InterfaceFileTest, MistakesFailTheLoadNamingThePlace) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* error;
     } cases[] = {
         {R"({"view": {"class": "Lable"}})", "view: unknown class \"Lable\""},
@@ -118,6 +117,16 @@ TEST_F(InterfaceFileTest, MistakesFailTheLoadNamingThePlace) {
         {R"({"view": {"class": "TableView", "dataSource": "owner"}})", "\"owner\" cannot be that delegate"},
         {R"({"view": {"class": "Label", "textColor": "mauve"}})", "unknown colour \"mauve\""},
         {R"({"view": )", "line 1"},
+        {"{\"view\":\n  {\"class\": \"Label\",}}", "line 2, column 21: syntax error while parsing object key"},
+        {R"({"view": {"class": "View"}} x)", "line 1, column 29"},
+        {R"({"view": {"class": "Label", "text": 5}})", "view.text: expected a text"},
+        {R"({"view": {"class": "Label", "tag": "7"}})", "view.tag: expected a number"},
+        {R"({"view": {"class": "Label", "tag": 1e300}})", "view.tag: expected a whole number"},
+        {R"({"view": {"class": "Label", "alpha": 1e999}})", "number overflow parsing '1e999'"},
+        {R"({"view": {"class": "View", "subviews": [{"class": "Label"}, {"class": "Label", "text": "a", "text": "b"}]}})",
+         "view.subviews[1]: key \"text\" given twice"},
+        {R"({"view": {"class": "View"}, "view": {"class": "Label"}})", "the file: key \"view\" given twice"},
+        {std::string(300, '[') + std::string(300, ']'), "nested too deeply"},
     };
     for (auto& c : cases) {
         auto screen = ViewController::make<SampleScreen>();

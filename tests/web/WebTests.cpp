@@ -23,11 +23,11 @@ TEST(HtmlDocument, ReadsTitlesElementsAndRefreshFromLooseMarkup) {
     EXPECT_EQ(d.title(), "Share & Prank");
     auto a = d.elementById("A");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->attributes.at("href"), "/real?a=1&b=2");
-    EXPECT_EQ(a->textContent, "link bold");
-    EXPECT_EQ(d.elementById("outer")->attributes.at("class"), "box");
-    EXPECT_NE(d.elementById("outer")->innerHTML.find("<img"), std::string::npos);
-    EXPECT_EQ(d.elementById("open")->textContent, "never closed");
+    EXPECT_EQ(a->attribute("HREF").value_or(""), "/real?a=1&b=2");
+    EXPECT_EQ(a->textContent(), "link bold");
+    EXPECT_EQ(d.elementById("outer")->attribute("class").value_or(""), "box");
+    EXPECT_NE(d.elementById("outer")->innerHTML().find("<img id=\"i\" src=\"x.png\">"), std::string::npos);
+    EXPECT_EQ(d.elementById("open")->textContent(), "never closed");
     ASSERT_TRUE(d.refresh());
     EXPECT_EQ(d.refresh()->first, 2);
     EXPECT_EQ(d.refresh()->second, "/done#x");

@@ -1,13 +1,14 @@
 #include "platform/ui/InterfaceFile.h"
 
+#include <climits>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Json.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
@@ -26,7 +27,15 @@ namespace jc {
 
 namespace {
 
-using json::Value;
+using Value = nlohmann::ordered_json;
+
+// The member of an object, if it has one.
+const Value* member(const Value& v, const char* key) {
+    if (!v.is_object())
+        return nullptr;
+    auto it = v.find(key);
+    return it == v.end() ? nullptr : &*it;
+}
 
 std::mutex g_registryMutex;
 std::map<std::string, std::function<std::shared_ptr<View>()>>& viewClasses() {
@@ -60,26 +69,26 @@ public:
     InterfaceLoadResult run(const Value& root) {
         InterfaceLoadResult r;
         try {
-            if (!root.isObject())
+            if (!root.is_object())
                 fail("the file", "expected an object");
-            for (auto& [k, v] : root.asObject())
+            for (auto& [k, v] : root.items())
                 if (k != "view" && k != "objects")
                     fail("the file", "unknown key \"" + k + "\"");
-            if (auto v = root.find("view")) {
+            if (auto v = member(root, "view")) {
                 auto view = makeView(*v, "view");
                 m_outlets.push_back({"view", view, nullptr, "view"});
                 r.view = view;
                 r.topLevelViews.push_back(view);
             }
-            if (auto objs = root.find("objects")) {
-                if (!objs->isArray())
+            if (auto objs = member(root, "objects")) {
+                if (!objs->is_array())
                     fail("objects", "expected a list");
                 size_t i = 0;
-                for (auto& o : objs->asArray()) {
+                for (auto& o : *objs) {
                     std::string path = "objects[" + std::to_string(i++) + "]";
-                    if (!o.isObject() || !o.find("class") || !o.find("class")->isString())
+                    if (!o.is_object() || !member(o, "class") || !member(o, "class")->is_string())
                         fail(path, "expected an object with a class");
-                    if (isControllerClass(o.find("class")->asString())) {
+                    if (isControllerClass(member(o, "class")->get_ref<const std::string&>())) {
                         r.topLevelControllers.push_back(makeController(o, path));
                     } else {
                         auto v = makeView(o, path);
@@ -131,26 +140,31 @@ private:
     // ---- value readers
 
     static double number(const Value& v, const std::string& path) {
-        if (!v.isNumber())
+        if (!v.is_number())
             fail(path, "expected a number");
-        return v.asNumber();
+        return v.get<double>();
     }
-    static int integer(const Value& v, const std::string& path) { return int(number(v, path)); }
+    static int integer(const Value& v, const std::string& path) {
+        double d = number(v, path);
+        if (!(d >= INT_MIN && d <= INT_MAX))
+            fail(path, "expected a whole number");
+        return int(d);
+    }
     static bool boolean(const Value& v, const std::string& path) {
-        if (!v.isBool())
+        if (!v.is_boolean())
             fail(path, "expected true or false");
-        return v.asBool();
+        return v.get<bool>();
     }
     static const std::string& string(const Value& v, const std::string& path) {
-        if (!v.isString())
+        if (!v.is_string())
             fail(path, "expected a text");
-        return v.asString();
+        return v.get_ref<const std::string&>();
     }
     static std::vector<double> numbers(const Value& v, size_t n, const std::string& path) {
-        if (!v.isArray() || v.asArray().size() != n)
+        if (!v.is_array() || v.size() != n)
             fail(path, "expected " + std::to_string(n) + " numbers");
         std::vector<double> out;
-        for (auto& x : v.asArray())
+        for (auto& x : v)
             out.push_back(number(x, path));
         return out;
     }
@@ -163,7 +177,7 @@ private:
         return {n[0], n[1]};
     }
     static Color color(const Value& v, const std::string& path) {
-        if (v.isString()) {
+        if (v.is_string()) {
             static const std::map<std::string, Color> named = {
                 {"clear", Color::clear()},
                 {"white", Color::white()},
@@ -177,23 +191,23 @@ private:
                 {"yellow", Color::yellow()},
                 {"groupTableViewBackground", Color::groupTableViewBackground()},
             };
-            auto it = named.find(v.asString());
+            auto it = named.find(v.get_ref<const std::string&>());
             if (it == named.end())
-                fail(path, "unknown colour \"" + v.asString() + "\"");
+                fail(path, "unknown colour \"" + v.get_ref<const std::string&>() + "\"");
             return it->second;
         }
-        if (!v.isArray() || (v.asArray().size() != 3 && v.asArray().size() != 4))
+        if (!v.is_array() || (v.size() != 3 && v.size() != 4))
             fail(path, "expected a colour");
-        auto& a = v.asArray();
+        auto& a = v;
         return {number(a[0], path), number(a[1], path), number(a[2], path), a.size() == 4 ? number(a[3], path) : 1.0};
     }
     static Font font(const Value& v, const std::string& path) {
-        if (!v.isObject())
+        if (!v.is_object())
             fail(path, "expected a font");
         double sz = 17;
         std::string name = "Helvetica";
         bool bold = false;
-        for (auto& [k, x] : v.asObject()) {
+        for (auto& [k, x] : v.items()) {
             if (k == "size")
                 sz = number(x, path + ".size");
             else if (k == "bold")
@@ -212,7 +226,7 @@ private:
         return f;
     }
     static std::shared_ptr<Image> image(const Value& v, const std::string& path) {
-        if (v.isNull())
+        if (v.is_null())
             return nullptr;
         // A missing image is not an error: the screen shows no image, as the platform does.
         return Image::imageNamed(string(v, path));
@@ -252,7 +266,7 @@ private:
                                                   {"infoLight", ButtonType::InfoLight},
                                                   {"infoDark", ButtonType::InfoDark},
                                                   {"contactAdd", ButtonType::ContactAdd}}};
-            auto t = spec.find("buttonType");
+            auto t = member(spec, "buttonType");
             return Button::buttonWithType(t ? choice(*t, types, path + ".buttonType") : ButtonType::Custom);
         }
         if (cls == "ImageView")
@@ -270,7 +284,7 @@ private:
         if (cls == "TableView") {
             static const Names<TableViewStyle> styles{
                 {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}}};
-            auto s = spec.find("style");
+            auto s = member(spec, "style");
             return TableView::initWithFrameStyle({}, s ? choice(*s, styles, path + ".style") : TableViewStyle::Plain);
         }
         if (cls == "PickerView")
@@ -283,7 +297,7 @@ private:
             static const Names<ActivityIndicatorStyle> styles{{{"whiteLarge", ActivityIndicatorStyle::WhiteLarge},
                                                                {"white", ActivityIndicatorStyle::White},
                                                                {"gray", ActivityIndicatorStyle::Gray}}};
-            auto s = spec.find("style");
+            auto s = member(spec, "style");
             return ActivityIndicatorView::initWithActivityIndicatorStyle(
                 s ? choice(*s, styles, path + ".style") : ActivityIndicatorStyle::White);
         }
@@ -306,7 +320,7 @@ private:
 
     void remember(const Value& spec, const std::string& path, const std::shared_ptr<View>& v,
                   const std::shared_ptr<ViewController>& c) {
-        if (auto id = spec.find("id")) {
+        if (auto id = member(spec, "id")) {
             const std::string& s = string(*id, path + ".id");
             if (m_views.count(s) || m_controllers.count(s))
                 fail(path + ".id", "id \"" + s + "\" is used twice");
@@ -317,7 +331,7 @@ private:
             if (v && v->outletName().empty())
                 v->setOutletName(s);
         }
-        if (auto o = spec.find("outlet")) {
+        if (auto o = member(spec, "outlet")) {
             const std::string& s = string(*o, path + ".outlet");
             m_outlets.push_back({s, v, c, path + ".outlet"});
             if (v)
@@ -326,14 +340,14 @@ private:
     }
 
     std::shared_ptr<ViewController> makeController(const Value& spec, const std::string& path) {
-        const std::string& cls = string(*spec.find("class"), path + ".class");
+        const std::string& cls = string(*member(spec, "class"), path + ".class");
         std::shared_ptr<ViewController> vc;
         if (cls == "ViewController") {
             vc = ViewController::create();
         } else if (cls == "TableViewController") {
             static const Names<TableViewStyle> styles{
                 {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}}};
-            auto s = spec.find("style");
+            auto s = member(spec, "style");
             vc = TableViewController::initWithStyle(s ? choice(*s, styles, path + ".style") : TableViewStyle::Plain);
         } else {
             std::function<std::shared_ptr<ViewController>()> factory;
@@ -349,7 +363,7 @@ private:
         }
         remember(spec, path, nullptr, vc);
         m_madeControllers.push_back(vc);
-        for (auto& [k, v] : spec.asObject()) {
+        for (auto& [k, v] : spec.items()) {
             std::string p = path + "." + k;
             if (k == "class" || k == "id" || k == "outlet" || (k == "style" && cls == "TableViewController"))
                 continue;
@@ -366,9 +380,9 @@ private:
     }
 
     std::shared_ptr<View> makeView(const Value& spec, const std::string& path) {
-        if (!spec.isObject())
+        if (!spec.is_object())
             fail(path, "expected an object");
-        auto clsValue = spec.find("class");
+        auto clsValue = member(spec, "class");
         if (!clsValue)
             fail(path, "a view needs a class");
         const std::string& cls = string(*clsValue, path + ".class");
@@ -376,7 +390,7 @@ private:
             fail(path, "a controller cannot stand here; put it in \"objects\" and refer to it");
         auto view = newView(cls, spec, path);
         remember(spec, path, view, nullptr);
-        for (auto& [k, v] : spec.asObject()) {
+        for (auto& [k, v] : spec.items()) {
             std::string p = path + "." + k;
             if (k == "class" || k == "id" || k == "outlet")
                 continue;
@@ -395,14 +409,14 @@ private:
     }
 
     void subviews(const std::shared_ptr<View>& view, const Value& list, const std::string& path) {
-        if (!list.isArray())
+        if (!list.is_array())
             fail(path, "expected a list");
         size_t i = 0;
-        for (auto& s : list.asArray()) {
+        for (auto& s : list) {
             std::string p = path + "[" + std::to_string(i++) + "]";
-            if (auto ref = s.find("ref")) {
+            if (auto ref = member(s, "ref")) {
                 std::string id = string(*ref, p + ".ref");
-                if (s.asObject().size() != 1)
+                if (s.size() != 1)
                     fail(p, "a ref stands alone");
                 // Placed after every object exists, keeping its place among the others.
                 auto placeholder = View::create();
@@ -428,7 +442,7 @@ private:
         auto control = std::dynamic_pointer_cast<Control>(view);
         if (!control)
             fail(path, "only controls have actions");
-        if (!map.isObject())
+        if (!map.is_object())
             fail(path, "expected an object of event: action");
         static const Names<unsigned> events{{{"touchDown", ControlEventTouchDown},
                                              {"touchUpInside", ControlEventTouchUpInside},
@@ -439,14 +453,14 @@ private:
                                              {"editingChanged", ControlEventEditingChanged},
                                              {"editingDidEnd", ControlEventEditingDidEnd},
                                              {"editingDidEndOnExit", ControlEventEditingDidEndOnExit}}};
-        for (auto& [event, name] : map.asObject()) {
+        for (auto& [event, name] : map.items()) {
             std::string p = path + "." + event;
             auto e = events.find(event);
             if (!e)
                 fail(p, "unknown event");
             std::vector<std::string> names;
-            if (name.isArray()) {
-                for (auto& n : name.asArray())
+            if (name.is_array()) {
+                for (auto& n : name)
                     names.push_back(string(n, p));
             } else {
                 names.push_back(string(name, p));
@@ -482,7 +496,7 @@ private:
     }
 
     std::shared_ptr<BarButtonItem> barItem(const Value& spec, const std::string& path) {
-        if (!spec.isObject())
+        if (!spec.is_object())
             fail(path, "expected an item");
         static const Names<BarButtonItemStyle> styles{{{"plain", BarButtonItemStyle::Plain},
                                                        {"bordered", BarButtonItemStyle::Bordered},
@@ -509,7 +523,7 @@ private:
                                                          {"rewind", BarButtonSystemItem::Rewind},
                                                          {"fastForward", BarButtonSystemItem::FastForward}}};
         BarButtonItem::Handler handler;
-        if (auto a = spec.find("action")) {
+        if (auto a = member(spec, "action")) {
             std::string n = string(*a, path + ".action");
             if (!m_owner.hasAction(n))
                 fail(path + ".action", "the owner has no action \"" + n + "\"");
@@ -517,17 +531,17 @@ private:
         }
         std::shared_ptr<BarButtonItem> item;
         BarButtonItemStyle style = BarButtonItemStyle::Bordered;
-        if (auto s = spec.find("style"))
+        if (auto s = member(spec, "style"))
             style = choice(*s, styles, path + ".style");
-        if (auto s = spec.find("system"))
+        if (auto s = member(spec, "system"))
             item = BarButtonItem::initWithBarButtonSystemItem(choice(*s, systems, path + ".system"), handler);
-        else if (auto i = spec.find("image"))
+        else if (auto i = member(spec, "image"))
             item = BarButtonItem::initWithImage(image(*i, path + ".image"), style, handler);
-        else if (auto t = spec.find("title"))
+        else if (auto t = member(spec, "title"))
             item = BarButtonItem::initWithTitle(string(*t, path + ".title"), style, handler);
         else
             fail(path, "an item needs a title, an image or a system item");
-        for (auto& [k, v] : spec.asObject()) {
+        for (auto& [k, v] : spec.items()) {
             std::string p = path + "." + k;
             if (k == "action" || k == "style" || k == "system" || k == "image" || k == "title")
                 continue;
@@ -637,10 +651,10 @@ private:
                                                 {"flexibleTopMargin", AutoresizingFlexibleTopMargin},
                                                 {"flexibleHeight", AutoresizingFlexibleHeight},
                                                 {"flexibleBottomMargin", AutoresizingFlexibleBottomMargin}}};
-            if (!v.isArray())
+            if (!v.is_array())
                 fail(p, "expected a list");
             unsigned m = 0;
-            for (auto& x : v.asArray())
+            for (auto& x : v)
                 m |= choice(x, masks, p);
             view->setAutoresizingMask(m);
             return true;
@@ -693,9 +707,9 @@ private:
 
         if (auto b = std::dynamic_pointer_cast<Button>(view)) {
             auto perState = [&](const Value& map, auto apply) {
-                if (!map.isObject())
+                if (!map.is_object())
                     fail(p, "expected an object of state: value");
-                for (auto& [state, x] : map.asObject())
+                for (auto& [state, x] : map.items())
                     apply(x, controlState(state, p + "." + state), p + "." + state);
             };
             if (k == "buttonType")
@@ -801,10 +815,10 @@ private:
 
         if (auto s = std::dynamic_pointer_cast<SegmentedControl>(view)) {
             if (k == "segments") {
-                if (!v.isArray())
+                if (!v.is_array())
                     fail(p, "expected a list of titles");
                 s->removeAllSegments();
-                for (auto& t : v.asArray())
+                for (auto& t : v)
                     s->insertSegmentWithTitle(string(t, p), s->numberOfSegments());
             } else if (k == "selectedSegmentIndex")
                 s->setSelectedSegmentIndex(integer(v, p));
@@ -893,11 +907,11 @@ private:
             else if (k == "tintColor")
                 tb->setTintColor(color(v, p));
             else if (k == "items") {
-                if (!v.isArray())
+                if (!v.is_array())
                     fail(p, "expected a list of items");
                 std::vector<std::shared_ptr<BarButtonItem>> items;
                 size_t i = 0;
-                for (auto& it : v.asArray())
+                for (auto& it : v)
                     items.push_back(barItem(it, p + "[" + std::to_string(i++) + "]"));
                 tb->setItems(items);
             } else
@@ -990,17 +1004,87 @@ bool plainName(const std::string& name) {
     return name.find("..") == std::string::npos;
 }
 
+// Reads the text as JSON, more strictly than the library alone: a key given
+// twice in one object, which the library would let the last one win, and
+// nesting deeper than any screen, which would run the builder's recursion
+// off the stack, fail with the place they were found.
+Value parseStrictly(const std::string& text) {
+    constexpr size_t kMaxDepth = 200;
+    struct Level {
+        bool object;
+        std::vector<std::string> keys;  // an object's keys so far
+        size_t items = 0;               // an array's items so far
+    };
+    std::vector<Level> levels;
+    // Where the child the first n levels lead to stands, as the builder names places.
+    auto place = [&](size_t n) {
+        std::string p;
+        for (size_t i = 0; i < n; i++) {
+            auto& l = levels[i];
+            if (l.object && !l.keys.empty())
+                p += (p.empty() ? "" : ".") + l.keys.back();
+            else if (!l.object && l.items > 0)
+                p += "[" + std::to_string(l.items - 1) + "]";
+        }
+        return p.empty() ? std::string("the file") : p;
+    };
+    auto item = [&] {
+        if (!levels.empty() && !levels.back().object)
+            levels.back().items++;
+    };
+    using Event = nlohmann::ordered_json::parse_event_t;
+    return Value::parse(text, [&](int, Event event, Value& parsed) {
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                item();
+                if (levels.size() == kMaxDepth)
+                    throw LoadError{place(levels.size()) + ": nested too deeply"};
+                levels.push_back({event == Event::object_start, {}, 0});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                levels.pop_back();
+                break;
+            case Event::key: {
+                auto& keys = levels.back().keys;
+                const auto& key = parsed.get_ref<const std::string&>();
+                for (auto& k : keys)
+                    if (k == key)
+                        throw LoadError{place(levels.size() - 1) + ": key \"" + key + "\" given twice"};
+                keys.push_back(key);
+                break;
+            }
+            case Event::value:
+                item();
+                break;
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 InterfaceLoadResult InterfaceFile::loadFromText(const std::string& text, InterfaceOwner& owner) {
-    auto parsed = json::parse(text);
-    if (!parsed.value) {
+    Value root;
+    try {
+        root = parseStrictly(text);
+    } catch (const nlohmann::ordered_json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 10: syntax error ...",
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
+        std::string what = e.what();
+        auto at = what.find(" at line ");
+        auto id = what.find("] ");
         InterfaceLoadResult r;
-        r.error = parsed.error;
+        r.error = at != std::string::npos ? what.substr(at + 4) : id != std::string::npos ? what.substr(id + 2) : what;
+        return r;
+    } catch (const LoadError& e) {
+        InterfaceLoadResult r;
+        r.error = e.message;
         return r;
     }
     Builder b(owner);
-    return b.run(*parsed.value);
+    return b.run(root);
 }
 
 InterfaceLoadResult InterfaceFile::loadNamed(const std::string& name, InterfaceOwner& owner) {

@@ -5,7 +5,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Json.h"
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
@@ -305,86 +306,96 @@ bool runUntil(const std::function<bool()>& condition, double seconds) {
 
 namespace {
 
-json::Value frameValue(Rect r) { return json::Array{r.x, r.y, r.width, r.height}; }
+using Json = nlohmann::ordered_json;
 
-json::Value describe(const std::shared_ptr<View>& v) {
-    json::Value o = json::Object{};
-    o.set("class", v->className());
-    o.set("frame", frameValue(v->frame()));
+// Points as whole numbers where they are whole, so frames read [0, 20, 320, 460].
+Json number(double d) {
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return static_cast<long long>(d);
+    return d;
+}
+
+Json frameValue(Rect r) { return Json::array({number(r.x), number(r.y), number(r.width), number(r.height)}); }
+
+Json describe(const std::shared_ptr<View>& v) {
+    Json o = Json::object();
+    o["class"] = v->className();
+    o["frame"] = frameValue(v->frame());
     if (!v->outletName().empty())
-        o.set("outlet", v->outletName());
+        o["outlet"] = v->outletName();
     if (v->tag() != 0)
-        o.set("tag", v->tag());
+        o["tag"] = v->tag();
     if (v->isHidden())
-        o.set("hidden", true);
+        o["hidden"] = true;
     if (v->alpha() < 1)
-        o.set("alpha", v->alpha());
+        o["alpha"] = number(v->alpha());
     if (auto l = std::dynamic_pointer_cast<Label>(v)) {
-        o.set("text", l->text());
+        o["text"] = l->text();
     } else if (auto b = std::dynamic_pointer_cast<Button>(v)) {
         if (auto t = b->currentTitle())
-            o.set("text", *t);
+            o["text"] = *t;
         if (auto img = b->currentImage(); img && !img->name().empty())
-            o.set("image", img->name());
+            o["image"] = img->name();
     } else if (auto f = std::dynamic_pointer_cast<TextField>(v)) {
-        o.set("text", f->isSecureTextEntry() ? std::string(f->text().size(), '*') : f->text());
+        o["text"] = f->isSecureTextEntry() ? std::string(f->text().size(), '*') : f->text();
         if (!f->placeholder().empty())
-            o.set("placeholder", f->placeholder());
+            o["placeholder"] = f->placeholder();
         if (f->isEditing())
-            o.set("editing", true);
+            o["editing"] = true;
     } else if (auto t = std::dynamic_pointer_cast<TextView>(v)) {
-        o.set("text", t->text());
+        o["text"] = t->text();
     } else if (auto iv = std::dynamic_pointer_cast<ImageView>(v)) {
         if (auto img = iv->currentImage())
-            o.set("image", img->name().empty() ? std::string("(data)") : img->name());
+            o["image"] = img->name().empty() ? std::string("(data)") : img->name();
     } else if (auto s = std::dynamic_pointer_cast<Switch>(v)) {
-        o.set("on", s->isOn());
+        o["on"] = s->isOn();
     } else if (auto sc = std::dynamic_pointer_cast<SegmentedControl>(v)) {
-        json::Array segs;
+        Json segs = Json::array();
         for (int i = 0; i < sc->numberOfSegments(); i++)
             segs.push_back(sc->titleForSegmentAtIndex(i).value_or(""));
-        o.set("segments", segs);
-        o.set("selectedSegmentIndex", sc->selectedSegmentIndex());
+        o["segments"] = segs;
+        o["selectedSegmentIndex"] = sc->selectedSegmentIndex();
     } else if (auto a = std::dynamic_pointer_cast<ActivityIndicatorView>(v)) {
-        o.set("animating", a->isAnimating());
+        o["animating"] = a->isAnimating();
     } else if (auto w = std::dynamic_pointer_cast<WebView>(v)) {
         if (auto r = w->request())
-            o.set("url", r->url);
+            o["url"] = r->url;
     }
     if (auto c = std::dynamic_pointer_cast<Control>(v); c && !c->isEnabled())
-        o.set("enabled", false);
+        o["enabled"] = false;
     if (auto sv = std::dynamic_pointer_cast<ScrollView>(v); sv && sv->contentOffset() != Point{})
-        o.set("contentOffset", json::Array{sv->contentOffset().x, sv->contentOffset().y});
+        o["contentOffset"] = Json::array({number(sv->contentOffset().x), number(sv->contentOffset().y)});
     if (auto panel = std::dynamic_pointer_cast<ModalPanel>(v)) {
-        o.set("title", panel->title().value_or(""));
+        o["title"] = panel->title().value_or("");
         if (auto alert = std::dynamic_pointer_cast<AlertView>(v))
-            o.set("message", alert->message().value_or(""));
-        json::Array buttons;
+            o["message"] = alert->message().value_or("");
+        Json buttons = Json::array();
         for (int i = 0; i < panel->numberOfButtons(); i++)
             buttons.push_back(*panel->buttonTitleAtIndex(i));
-        o.set("buttons", buttons);
+        o["buttons"] = buttons;
     }
     if (!v->subviews().empty()) {
-        json::Array subs;
+        Json subs = Json::array();
         for (auto& s : v->subviews())
             subs.push_back(describe(s));
-        o.set("subviews", subs);
+        o["subviews"] = subs;
     }
     return o;
 }
+
+// Texts the views hold are not always valid UTF-8; they are written with U+FFFD in place.
+std::string dumped(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
 std::string dumpTree(const std::shared_ptr<View>& root) {
     layoutAll();
     if (root)
-        return describe(root).dump(2);
-    json::Array windows;
+        return dumped(describe(root));
+    Json windows = Json::array();
     for (auto& w : Application::shared().windows())
         windows.push_back(describe(w));
-    json::Value o = json::Object{};
-    o.set("windows", windows);
-    return o.dump(2);
+    return dumped(Json{{"windows", windows}});
 }
 
 }  // namespace jc::driver

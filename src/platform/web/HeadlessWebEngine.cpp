@@ -166,7 +166,6 @@ struct HeadlessWebEngine::Core : std::enable_shared_from_this<Core> {
     bool loading = false;
     struct Entry {
         std::string url;
-        std::string source;
         HtmlDocument doc;
     };
     std::vector<Entry> history;
@@ -200,26 +199,28 @@ struct HeadlessWebEngine::Core : std::enable_shared_from_this<Core> {
         if (url == "about:blank") {
             RunLoop::main().perform([weak, gen, historyIndex] {
                 if (auto c = weak.lock(); c && c->generation == gen)
-                    c->finish(gen, historyIndex, FetchResult{true, {}, "about:blank", {}, 200});
+                    c->finish(gen, historyIndex, FetchResult{true, {}, "about:blank", {}, 200}, HtmlDocument());
             });
             return;
         }
         fetchQueue()->addOperation(std::make_shared<TaskOperation>([weak, gen, historyIndex, url, timeout] {
             auto result = HeadlessWebEngine::fetch(url, timeout);
-            RunLoop::main().perform([weak, gen, historyIndex, result] {
+            // Parsed here, so a large page never holds up the main thread.
+            auto doc = std::make_shared<HtmlDocument>(HtmlDocument::parse(std::move(result.body)));
+            RunLoop::main().perform([weak, gen, historyIndex, result, doc] {
                 if (auto c = weak.lock(); c && c->generation == gen)
-                    c->finish(gen, historyIndex, result);
+                    c->finish(gen, historyIndex, result, std::move(*doc));
             });
         }));
     }
 
-    void finish(uint64_t gen, int historyIndex, const FetchResult& result) {
+    void finish(uint64_t gen, int historyIndex, const FetchResult& result, HtmlDocument doc) {
         loading = false;
         if (!result.ok) {
             client->engineDidFailLoad(result.error);
             return;
         }
-        Entry e{result.finalURL, result.body, HtmlDocument::parse(result.body)};
+        Entry e{result.finalURL, std::move(doc)};
         if (historyIndex >= 0 && size_t(historyIndex) < history.size()) {
             history[size_t(historyIndex)] = std::move(e);
             index = historyIndex;
@@ -286,7 +287,7 @@ std::string HeadlessWebEngine::currentURL() const {
 
 std::string HeadlessWebEngine::pageSource() const {
     auto e = m_core->current();
-    return e ? e->source : std::string();
+    return e ? e->doc.source() : std::string();
 }
 
 bool HeadlessWebEngine::canGoBack() const { return m_core->index > 0; }
@@ -341,6 +342,90 @@ std::optional<std::string> quoted(const std::string& s, size_t& i) {
     return out;
 }
 
+// An address as a browser reads it from an attribute: blanks and control
+// characters at the ends dropped, tabs and line breaks inside removed.
+std::string cleanAddress(const std::string& raw) {
+    size_t a = 0, b = raw.size();
+    while (a < b && static_cast<unsigned char>(raw[a]) <= ' ')
+        a++;
+    while (b > a && static_cast<unsigned char>(raw[b - 1]) <= ' ')
+        b--;
+    std::string out;
+    for (size_t i = a; i < b; i++)
+        if (raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r')
+            out += raw[i];
+    return out;
+}
+
+bool oneOf(const std::string& tag, std::initializer_list<const char*> tags) {
+    return std::any_of(tags.begin(), tags.end(), [&](const char* t) { return tag == t; });
+}
+
+// An element's property as a browser's script reads it; empty for one the
+// element has not.
+std::string elementProperty(const HtmlDocument::Element& el, const std::string& prop, const std::string& documentURL,
+                            const HtmlDocument& doc) {
+    std::string tag = el.tag();
+    auto attr = [&](const char* name) { return el.attribute(name).value_or(""); };
+    if (prop == "href" || prop == "src") {
+        bool reflects = prop == "href" ? oneOf(tag, {"a", "area", "link", "base"})
+                                       : oneOf(tag, {"img", "script", "iframe", "frame", "embed", "video", "audio",
+                                                     "source", "track", "input"});
+        auto value = el.attribute(prop);
+        if (!reflects || !value)
+            return {};
+        // Links resolve against the page's <base href>, that one against the page's own address.
+        std::string base = documentURL;
+        if (doc.baseHref() && tag != "base")
+            if (std::string b = HeadlessWebEngine::resolve(documentURL, cleanAddress(*doc.baseHref())); !b.empty())
+                base = b;
+        std::string resolved = HeadlessWebEngine::resolve(base, cleanAddress(*value));
+        return resolved.empty() ? *value : resolved;
+    }
+    if (prop == "id")
+        return attr("id");
+    if (prop == "className")
+        return attr("class");
+    if (prop == "tagName") {
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        return tag;
+    }
+    if (prop == "name")
+        return oneOf(tag, {"a", "button", "embed", "fieldset", "form", "frame", "iframe", "img", "input", "map", "meta",
+                           "object", "output", "param", "select", "slot", "textarea"})
+                   ? attr("name")
+                   : std::string();
+    if (prop == "value") {
+        if (tag == "input") {
+            std::string type = el.attribute("type").value_or("");
+            std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return el.attribute("value").value_or(type == "checkbox" || type == "radio" ? "on" : "");
+        }
+        if (oneOf(tag, {"button", "param", "data"}))
+            return attr("value");
+        if (tag == "option")
+            return el.attribute("value").value_or(el.innerText());
+        if (tag == "textarea")
+            return el.textContent();
+        return {};
+    }
+    if (prop == "innerHTML")
+        return el.innerHTML();
+    if (prop == "textContent")
+        return el.textContent();
+    if (prop == "innerText")
+        return el.innerText();
+    const std::string get = "getAttribute(";
+    if (prop.rfind(get, 0) == 0) {
+        size_t j = get.size();
+        auto name = quoted(prop, j);
+        if (!name || j >= prop.size() || prop[j] != ')')
+            return {};
+        return el.attribute(*name).value_or("");
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string HeadlessWebEngine::evaluateScript(const std::string& script) {
@@ -376,34 +461,7 @@ std::string HeadlessWebEngine::evaluateScript(const std::string& script) {
     auto el = e->doc.elementById(*id);
     if (!el || rest.empty() || rest[0] != '.')
         return {};
-    std::string prop = rest.substr(1);
-    auto attr = [&](const std::string& name) {
-        auto it = el->attributes.find(name);
-        return it == el->attributes.end() ? std::string() : it->second;
-    };
-    if (prop == "href" || prop == "src") {
-        std::string v = attr(prop);
-        if (!el->attributes.count(prop))
-            return {};
-        return resolve(e->url, v);
-    }
-    if (prop == "value" || prop == "id" || prop == "name" || prop == "className")
-        return attr(prop == "className" ? "class" : prop);
-    if (prop == "innerHTML")
-        return el->innerHTML;
-    if (prop == "innerText" || prop == "textContent")
-        return el->textContent;
-    const std::string get = "getAttribute(";
-    if (prop.rfind(get, 0) == 0) {
-        size_t j = get.size();
-        auto name = quoted(prop, j);
-        if (!name || j >= prop.size() || prop[j] != ')')
-            return {};
-        std::string n = *name;
-        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return attr(n);
-    }
-    return {};
+    return elementProperty(*el, rest.substr(1), e->url, e->doc);
 }
 
 }  // namespace jc

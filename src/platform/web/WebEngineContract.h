@@ -30,6 +30,46 @@ using WaitUntil = std::function<bool(const std::function<bool()>&, double)>;
 
 namespace contract {
 
+// Pages where a parser and a scanner of markup read different things.
+inline const std::vector<std::pair<std::string, std::string>>& parsingPages() {
+    static const std::vector<std::pair<std::string, std::string>> pages = {
+        {"/parsed-title",
+         "<!DOCTYPE html><HTML><HEAD>\n"
+         "<!-- <title>In a comment</title> -->\n"
+         "<script>var t = '<title>In a script</title>';</script>\n"
+         "<style>/* <title>In a style</title> */</style>\n"
+         "</HEAD><BODY>\n"
+         "<textarea><title>In a text area</title></textarea>\n"
+         "<svg><title>An icon</title></svg>\n"
+         "<TITLE> Caf&eacute; &amp;\n Bar &copy 2024 &#x41;&#66;  </TITLE>\n"
+         "</BODY></HTML>"},
+        {"/parsed-ids",
+         "<html><head><title>Ids</title></head><body>\n"
+         "<!-- <a id=\"A\" href=\"/in-comment\">x</a> -->\n"
+         "<script>var s = '<a id=\"A\" href=\"/in-script\">';</script>\n"
+         "<template><a id=\"A\" href=\"/in-template\">t</a></template>\n"
+         "<textarea><a id=\"A\" href=\"/in-text-area\"></textarea>\n"
+         "<A ID=A HREF=/real?a=1&amp;b=2 data-x='single \"quoted\"' TITLE=\"double 'quoted'\" data-y=bare>"
+         "Real &lt;link&gt;</A>\n"
+         "<a id=\"A\" href=\"/second\">second</a>\n"
+         "<a id=spaced href=\"\n  /spaced?q=1  \">spaced</a>\n"
+         "</body></html>"},
+        {"/parsed-tree",
+         "<html><head><title>Tree</title></head><body>\n"
+         "<p id=first>one<p id=second>two\n"
+         "<div id=bold><b><i>x</b>y</i></div>\n"
+         "<ul id=list><li>a<li>b</ul>\n"
+         "<table id=t><tr><td>cell</td></tr><div id=fostered>out</div></table>\n"
+         "<div id=text>Hello &amp;\n   bye<script>var hidden = 1;</script></div>\n"
+         "<div id=wrap><P ID=esc Title='say \"hi\"'>a &lt; b&nbsp;&amp; c<BR/></P></div>\n"
+         "</body></html>"},
+        {"/dir/parsed-base",
+         "<html><head><base href=\"/sub/dir/\"><title>Base</title></head><body>"
+         "<a id=A href=\"page?x=1\">p</a><img id=img src=\"../pic.png\"></body></html>"},
+    };
+    return pages;
+}
+
 // A loopback server with the pages the checks load.
 class PageServer {
 public:
@@ -57,6 +97,10 @@ public:
         m_server.Get("/landing", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Landing</title></head><body></body></html>", "text/html");
         });
+        for (const auto& [path, html] : parsingPages())
+            m_server.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+                res.set_content(html, "text/html; charset=utf-8");
+            });
         // One request a connection: a browser keeps idle connections open,
         // and stopping the server would wait for them to time out.
         m_server.set_keep_alive_max_count(1);
@@ -206,6 +250,63 @@ inline void reportsAFailedLoad(ContractTest& tt) {
     EXPECT_EQ(t.recorder->finished, 0);
 }
 
+// ---- where a parser and a scanner of markup differ
+
+inline std::string eval(ContractTest& tt, const std::string& script) {
+    return a(tt).view->stringByEvaluatingJavaScriptFromString(script);
+}
+
+inline void readsTheTitleAsAParserDoes(ContractTest& tt) {
+    auto& t = a(tt);
+    t.loadAndWait(t.server.url("/parsed-title"));
+    // Comments, scripts, styles, a text area and an SVG title hold no page title;
+    // every named entity is known, a few even without their semicolon.
+    EXPECT_EQ(eval(tt, "document.title"), "Caf\u00e9 & Bar \u00a9 2024 AB");
+}
+
+inline void findsElementsByIdAsAParserDoes(ContractTest& tt) {
+    auto& t = a(tt);
+    t.loadAndWait(t.server.url("/parsed-ids"));
+    // The first real element with the id: not one in a comment, a script, a
+    // template or a text area; tags and attribute names in any case.
+    EXPECT_EQ(eval(tt, "document.getElementById('A').href"), t.server.url("/real?a=1&b=2"));
+    EXPECT_EQ(eval(tt, "document.getElementById('A').tagName"), "A");
+    EXPECT_EQ(eval(tt, "document.getElementById('A').textContent"), "Real <link>");
+    EXPECT_EQ(eval(tt, "document.getElementById('A').getAttribute('data-x')"), "single \"quoted\"");
+    EXPECT_EQ(eval(tt, "document.getElementById('A').getAttribute('title')"), "double 'quoted'");
+    EXPECT_EQ(eval(tt, "document.getElementById('A').getAttribute('DATA-Y')"), "bare");
+    EXPECT_EQ(eval(tt, "document.getElementById('a').href"), "");
+    // Blanks and line breaks around an address are not part of it.
+    EXPECT_EQ(eval(tt, "document.getElementById('spaced').href"), t.server.url("/spaced?q=1"));
+}
+
+inline void mendsElementsAsAParserDoes(ContractTest& tt) {
+    auto& t = a(tt);
+    t.loadAndWait(t.server.url("/parsed-tree"));
+    // A new paragraph closes the one before; misnested tags are mended;
+    // list items close each other; a table gains its body and puts out what
+    // cannot stand in it.
+    EXPECT_EQ(eval(tt, "document.getElementById('first').textContent"), "one");
+    EXPECT_EQ(eval(tt, "document.getElementById('bold').innerHTML"), "<b><i>x</i></b><i>y</i>");
+    EXPECT_EQ(eval(tt, "document.getElementById('list').innerHTML"), "<li>a</li><li>b</li>");
+    EXPECT_EQ(eval(tt, "document.getElementById('t').innerHTML"), "<tbody><tr><td>cell</td></tr></tbody>");
+    EXPECT_EQ(eval(tt, "document.getElementById('fostered').textContent"), "out");
+    // Written back out as a browser writes markup: lower case, attributes
+    // double-quoted, the characters that need it escaped.
+    EXPECT_EQ(eval(tt, "document.getElementById('wrap').innerHTML"),
+              "<p id=\"esc\" title=\"say &quot;hi&quot;\">a &lt; b&nbsp;&amp; c<br></p>");
+    // textContent keeps every text, a script's too; innerText what a reader sees.
+    EXPECT_EQ(eval(tt, "document.getElementById('text').textContent"), "Hello &\n   byevar hidden = 1;");
+    EXPECT_EQ(eval(tt, "document.getElementById('text').innerText"), "Hello & bye");
+}
+
+inline void resolvesLinksAgainstTheBaseAddress(ContractTest& tt) {
+    auto& t = a(tt);
+    t.loadAndWait(t.server.url("/dir/parsed-base"));
+    EXPECT_EQ(eval(tt, "document.getElementById('A').href"), t.server.url("/sub/dir/page?x=1"));
+    EXPECT_EQ(eval(tt, "document.getElementById('img').src"), t.server.url("/sub/pic.png"));
+}
+
 }  // namespace contract
 
 inline void registerWebEngineContract(const std::string& engineName, WebEngine::Factory factory,
@@ -218,8 +319,16 @@ inline void registerWebEngineContract(const std::string& engineName, WebEngine::
         {"GoesBackInItsHistory", contract::goesBackInItsHistory},
         {"ReportsAFailedLoad", contract::reportsAFailedLoad},
     };
+    static const contract::Check parsingChecks[] = {
+        {"ReadsTheTitleAsAParserDoes", contract::readsTheTitleAsAParserDoes},
+        {"FindsElementsByIdAsAParserDoes", contract::findsElementsByIdAsAParserDoes},
+        {"MendsElementsAsAParserDoes", contract::mendsElementsAsAParserDoes},
+        {"ResolvesLinksAgainstTheBaseAddress", contract::resolvesLinksAgainstTheBaseAddress},
+    };
+    std::vector<contract::Check> all(std::begin(checks), std::end(checks));
+    all.insert(all.end(), std::begin(parsingChecks), std::end(parsingChecks));
     std::string suite = "WebEngineContract_" + engineName;
-    for (auto& c : checks) {
+    for (auto& c : all) {
         auto run = c.run;
         ::testing::RegisterTest(suite.c_str(), c.name, nullptr, nullptr, __FILE__, __LINE__,
                                 [factory, waitUntil, run]() -> contract::ContractTest* {
