@@ -55,7 +55,7 @@ std::string LoadImageOperation::cacheFileName(int32_t width, const std::string& 
 
 void LoadImageOperation::main() {
     log::debug("LOAD IMAGE OPERATION MAIN");
-    std::string bytes = service::fetch(m_image_url);
+    std::string bytes = service::fetch(m_image_url, http::Answer::Image);
     if (!bytes.empty()) m_image = Image::fromBytes(bytes);
 
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());

@@ -91,9 +91,9 @@ std::optional<std::string> queryValue(const std::string& value) {
     return out;
 }
 
-std::string fetch(const std::optional<std::string>& address) {
+std::string fetch(const std::optional<std::string>& address, http::Answer kind) {
     if (!address) return {};
-    return http::get(*address);
+    return http::get(*address, kind);
 }
 
 std::string addressForLog(std::string_view address) {

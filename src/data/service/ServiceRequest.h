@@ -10,6 +10,7 @@
 
 #include "data/service/AppContext.h"
 #include "platform/core/Action.h"
+#include "platform/core/Http.h"
 #include "platform/core/RunLoop.h"
 
 namespace jc::service {
@@ -25,7 +26,7 @@ std::optional<std::string> formableAddress(const std::string& address);
 std::optional<std::string> queryValue(const std::string& value);
 
 // GET; no address gives the empty answer without a request.
-std::string fetch(const std::optional<std::string>& address);
+std::string fetch(const std::optional<std::string>& address, http::Answer kind = http::Answer::Text);
 
 // The address for the log: the values of tokenid, tokennum and jcwsid hidden.
 std::string addressForLog(std::string_view address);
