@@ -1,5 +1,6 @@
-// The HTTP loader against answers that would hold the program: too large
-// (also once inflated), trickling or stalled, and many requests in a row.
+// The HTTP loader and the XML parser against input that would hold the
+// program: answers too large (also once inflated), trickling or stalled, many
+// requests in a row; documents that expand or nest without end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "platform/core/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/XmlParser.h"
 #include "support/RawHttpServer.h"
 #include "support/ScopedEnv.h"
 
@@ -108,6 +110,51 @@ TEST_F(HttpBounds, MainThreadRequestsEndSoonOnASlowService) {
     EXPECT_EQ(http::get(server.url("/trickle")), "");
     EXPECT_TRUE(log.contains("given up: no whole answer within 1.2 s")) << log.text();
     EXPECT_EQ(onAnotherThread(server.url("/pause")), "late");
+}
+
+}  // namespace
+
+namespace {
+
+bool parses(const std::string& document, std::string* error = nullptr) {
+    auto parser = XmlParser::initWithData(document);
+    bool ok = parser->parse();
+    if (error)
+        *error = parser->errorMessage();
+    return ok;
+}
+
+TEST(XmlBounds, EntityExpansionAndDeepNestingAreRefused) {
+    // Ten levels of ten: a billion "lol"s from under a kilobyte.
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&lol" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><lolz>&lol9;</lolz>";
+    std::string error;
+    EXPECT_FALSE(parses(laughs, &error));
+    EXPECT_NE(error.find("amplification"), std::string::npos) << error;
+
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    EXPECT_FALSE(parses(deep, &error));
+    EXPECT_NE(error.find("nested more than 256 deep"), std::string::npos) << error;
+
+    // What answers do hold still reads: a few levels, a few small entities.
+    std::string fine = "<!DOCTYPE r [<!ENTITY co \"Jestocall &amp; co\">]><r><a><b>&co; &lt;3</b></a></r>";
+    EXPECT_TRUE(parses(fine, &error)) << error;
+    std::string nested;
+    for (int i = 0; i < 200; ++i)
+        nested += "<a>";
+    for (int i = 0; i < 200; ++i)
+        nested += "</a>";
+    EXPECT_TRUE(parses(nested, &error)) << error;
 }
 
 }  // namespace
