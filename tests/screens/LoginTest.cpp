@@ -388,5 +388,36 @@ TEST_F(SignIn, TypedTokenIdAndCodeEachStayOneValue) {
     EXPECT_TRUE(driver::pressAlertButton("OK"));
 }
 
+// Text outside ASCII cannot stand in the request: the screen says so
+// instead of sending nothing and saying nothing.
+TEST_F(SignIn, ATokenIdOrCodeOutsideAsciiIsRefusedWithAnAlert) {
+    login = openLogin();
+    ASSERT_TRUE(driver::type(login->tokenIDTextField(), "D\xC3\x89MO"));
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    EXPECT_EQ(alertShown(), "Error / Invalid token id");
+    EXPECT_TRUE(driver::isShowing("Invalid token id"));
+    EXPECT_TRUE(service.logins().empty());
+    EXPECT_EQ(nav->topViewController(), login) << "no captcha screen";
+    EXPECT_EQ(login->activityView()->superview(), nullptr);
+    ASSERT_TRUE(driver::pressAlertButton("OK"));
+    settle();
+    EXPECT_FALSE(driver::isShowing("Invalid token id"));
+    nav->popViewControllerAnimated(false);
+    settle();
+
+    auto captcha = openCaptcha("DEMO123456");
+    ASSERT_TRUE(captcha);
+    ASSERT_TRUE(driver::type(captcha->captchaTextField(), "12\xE2\x82\xAC"));
+    driver::pressReturn();
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    EXPECT_EQ(alertShown(), "Error / Invalid captcha code");
+    EXPECT_TRUE(driver::isShowing("Invalid captcha code"));
+    EXPECT_EQ(service.logins().size(), 1u) << "step 1 only";
+    EXPECT_EQ(captcha->activityView()->superview(), nullptr);
+    EXPECT_TRUE(driver::pressAlertButton("OK"));
+}
+
 }  // namespace
 }  // namespace jc
