@@ -104,7 +104,12 @@ void LoginCaptchaViewController::loginStep2OperationLoaded(std::shared_ptr<Login
             // the first screen have taken another since.
             user->setTokenid(m_tokenID);
             user->setNum_tokens(tokens);
-            Database::setUserDetails(app->database(), user);
+            // A sign-in the store did not take would be gone at the next
+            // launch: say so rather than look signed in.
+            if (!Database::setUserDetails(app->database(), user)) {
+                showError("The sign-in could not be saved");
+                break;
+            }
             app->login();
             break;
         }

@@ -27,6 +27,7 @@
 #include "screens/LoginCaptchaViewController.h"
 #include "screens/LoginViewController.h"
 #include "support/LoopbackServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace jc {
@@ -285,6 +286,25 @@ TEST_F(SignIn, ResultOneStoresTheTokenCountAndSwitchesToTheSignedInScreens) {
         RunLoop::main().advance(1.0);
         nav = controller->prankNavigationController();
     }
+}
+
+// Another program holds the store past the wait: the sign-in does not look done.
+TEST_F(SignIn, ASignInTheStoreCannotTakeIsReportedNotShownAsDone) {
+    auto captcha = openCaptcha();
+    service.setStep2(step2("1", "25"));
+    testing::ScopedEnv brief("JESTOCALL_STORE_BUSY_TIMEOUT", "50");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(files::join(files::documentsDir(), "jesto.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    submitCode(captcha, "1234");
+    EXPECT_EQ(alertShown(), "Error / The sign-in could not be saved");
+    EXPECT_TRUE(driver::isShowing("The sign-in could not be saved"));
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(nav->topViewController(), captcha) << "still on the captcha screen";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(storedUser()->tokenid(), "");
+    EXPECT_TRUE(driver::pressAlertButton("OK"));
 }
 
 TEST_F(SignIn, TheCallingScreensLoginItemLeadsToTheSignedInScreens) {
