@@ -322,7 +322,7 @@ void JestoAppDelegate::initializedDatabase() {
         return;
     }
     sqlite3* db = nullptr;
-    if (sq->sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    if (sqlite::open(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         log::debug(std::string("Failed to open database with message '") + (db ? sq->sqlite3_errmsg(db) : "out of memory") +
                    "'.");
         sq->sqlite3_close(db);

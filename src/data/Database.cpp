@@ -1,6 +1,8 @@
 #include "data/Database.h"
 
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/core/Files.h"
@@ -115,13 +117,108 @@ std::shared_ptr<PrankOption> optionTexts(const Statement& st) {
     return o;
 }
 
+// What a look at a store file finds. Only a file that plainly is no store of
+// ours is Broken; one that cannot be looked at now (busy, unreadable) is left
+// alone.
+enum class StoreCondition { Sound, Broken, Unknown };
+
+bool brokenCode(int rc) {
+    rc &= 0xff;  // the primary code of an extended one
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT;
+}
+
+// Every table and column the statements name, and SQLite's own check of
+// the file's structure.
+StoreCondition examine(const std::string& path, std::string& why) {
+    if (!sqlite::api())
+        return StoreCondition::Unknown;
+    sqlite3* db = nullptr;
+    // Read and write, as the launch opens it: SQLite then plays back a journal
+    // that a program cut short left behind, instead of refusing to read.
+    int rc = sqlite::open(path, &db, SQLITE_OPEN_READWRITE);
+    StoreCondition condition = StoreCondition::Sound;
+    auto verdict = [&](int code) {
+        why = db ? sq().sqlite3_errmsg(db) : "cannot be opened";
+        condition = brokenCode(code) ? StoreCondition::Broken : StoreCondition::Unknown;
+    };
+    if (rc != SQLITE_OK) {
+        verdict(rc);
+    } else {
+        for (const char* sql : {"PRAGMA quick_check",
+                                "SELECT pk, user_has_accepted_terms, phone_number, verified, pin, tokenid, "
+                                "num_tokens, email FROM jesto LIMIT 1",
+                                "SELECT title, link, imagePath, shortname, catname, timestamp, count, rating "
+                                "FROM prankOptions LIMIT 1",
+                                "SELECT id, eid FROM prankOptionsEID LIMIT 1"}) {
+            sqlite3_stmt* st = nullptr;
+            rc = sq().sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            if (rc != SQLITE_OK) {
+                verdict(rc);
+                sq().sqlite3_finalize(st);
+                break;
+            }
+            rc = sq().sqlite3_step(st);
+            if (rc == SQLITE_ROW && std::string_view(sql).starts_with("PRAGMA")) {
+                auto* text = reinterpret_cast<const char*>(sq().sqlite3_column_text(st, 0));
+                if (!text || std::string_view(text) != "ok") {
+                    why = text ? text : "the structure check failed";
+                    condition = StoreCondition::Broken;
+                }
+            } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                verdict(rc);
+            }
+            sq().sqlite3_finalize(st);
+            if (condition != StoreCondition::Sound)
+                break;
+        }
+    }
+    sq().sqlite3_close(db);
+    return condition;
+}
+
+// The file and its journals renamed to NAME.broken-<UTC time>[-n]; never deleted.
+bool moveAside(const std::string& target, std::string& aside) {
+    namespace fs = std::filesystem;
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    aside = target + ".broken-" + stamp;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = target + ".broken-" + stamp + "-" + std::to_string(n);
+    fs::rename(target, aside, ec);
+    if (ec)
+        return false;
+    // A journal left beside the old file must not be played into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ignored;
+        if (fs::exists(target + suffix, ignored))
+            fs::rename(target + suffix, aside + suffix, ignored);
+    }
+    return true;
+}
+
 }  // namespace
 
 void Database::createdEditableCopyOfDatabaseIfNeeded(const std::string& fileName) {
     log::debug("Creating database");
     const std::string target = files::join(files::documentsDir(), fileName);
-    if (files::exists(target))
-        return;
+    if (files::exists(target)) {
+        // A file that is no readable store of ours would otherwise be kept for
+        // good: every launch would ask for the terms again and save nothing.
+        std::string why;
+        if (examine(target, why) != StoreCondition::Broken)
+            return;
+        std::string aside;
+        if (!moveAside(target, aside)) {
+            log::debug("The store " + fileName + " cannot be read (" + why + ") nor moved aside");
+            return;
+        }
+        log::debug("The store " + fileName + " cannot be read (" + why + "); moved aside as " +
+                   std::filesystem::path(aside).filename().string() + ", the shipped store is put in its place");
+    }
     // Copied beside the target and renamed into place: a copy cut short must
     // not pass for the store at the next launch.
     namespace fs = std::filesystem;
@@ -151,7 +248,7 @@ Database::Handle Database::initializedDatabase(Handle) {
     sqlite3* db = nullptr;
     // Never create the file here: an empty store made when the shipped copy
     // failed would stop every later launch from copying the real one.
-    if (sq().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite::open(path, &db, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
         const std::string message = db ? sq().sqlite3_errmsg(db) : "out of memory";
         sq().sqlite3_close(db);
         log::debug("Failed to open database with message '" + message + "'.");

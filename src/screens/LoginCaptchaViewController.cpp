@@ -7,7 +7,6 @@
 #include "data/service/LoadImageOperation.h"
 #include "data/service/LoginStep1Operation.h"
 #include "data/service/LoginStep2Operation.h"
-#include "data/service/ServiceRequest.h"
 #include "data/service/TextValues.h"
 #include "platform/core/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -21,10 +20,6 @@ std::shared_ptr<LoginCaptchaViewController> LoginCaptchaViewController::initWith
     vc->m_imageUrlString = imageUrlString;
     vc->m_tokenID = tokenID;
     return vc;
-}
-
-std::string LoginCaptchaViewController::queryText(const std::string& value) {
-    return service::queryValue(value).value_or(value);
 }
 
 LoginCaptchaViewController::LoginCaptchaViewController() {
@@ -75,9 +70,17 @@ void LoginCaptchaViewController::submitPressed() {
     if (!queue)
         return;
     const std::string code = m_captchaTextField ? m_captchaTextField->text() : std::string();
-    queue->addOperation(LoginStep2Operation::initWithObj(
+    auto operation = LoginStep2Operation::initWithObj(
         LoginStep2Operation::Handler(self(), &LoginCaptchaViewController::loginStep2OperationLoaded),
-        queryText(m_tokenID.value_or("")), queryText(code)));
+        m_tokenID.value_or(""), code);
+    if (!operation->urlGetString()) {
+        // Text that cannot stand in the request: say so rather than send nothing.
+        if (m_activityView)
+            m_activityView->removeFromSuperview();
+        showError("Invalid captcha code");
+        return;
+    }
+    queue->addOperation(operation);
 }
 
 void LoginCaptchaViewController::loginStep2OperationLoaded(std::shared_ptr<LoginStep2Operation> operation) {
@@ -102,7 +105,12 @@ void LoginCaptchaViewController::loginStep2OperationLoaded(std::shared_ptr<Login
             // the first screen have taken another since.
             user->setTokenid(m_tokenID);
             user->setNum_tokens(tokens);
-            Database::setUserDetails(app->database(), user);
+            // A sign-in the store did not take would be gone at the next
+            // launch: say so rather than look signed in.
+            if (!Database::setUserDetails(app->database(), user)) {
+                showError("The sign-in could not be saved");
+                break;
+            }
             app->login();
             break;
         }
@@ -137,8 +145,7 @@ void LoginCaptchaViewController::loadAnotherCaptcha() {
     auto user = app->myUserDetails();
     const std::string tokenid = user ? user->tokenid().value_or("") : std::string();
     queue->addOperation(LoginStep1Operation::initWithObj(
-        LoginStep1Operation::Handler(self(), &LoginCaptchaViewController::loginStep1OperationLoaded),
-        queryText(tokenid)));
+        LoginStep1Operation::Handler(self(), &LoginCaptchaViewController::loginStep1OperationLoaded), tokenid));
 }
 
 void LoginCaptchaViewController::loginStep1OperationLoaded(std::shared_ptr<LoginStep1Operation> operation) {

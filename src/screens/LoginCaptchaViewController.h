@@ -47,12 +47,6 @@ public:
     // Kept in the interface; nothing calls it.
     void successfulLogin() {}
 
-    // A token id or code as it goes into a sign-in query: escaped, so that
-    // what the user typed stays one value ("&", "=", spaces and all). Text
-    // outside ASCII cannot be escaped and goes as it stands, which the
-    // request refuses to send.
-    static std::string queryText(const std::string& value);
-
     const std::optional<std::string>& imageUrlString() const { return m_imageUrlString; }
     void setImageUrlString(std::optional<std::string> v) { m_imageUrlString = std::move(v); }
     const std::optional<std::string>& tokenID() const { return m_tokenID; }

@@ -4,6 +4,7 @@
 #include "data/Constants.h"
 #include "data/service/LoginStep1Operation.h"
 #include "platform/core/Log.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/LoginCaptchaViewController.h"
 
@@ -27,18 +28,24 @@ void LoginViewController::submitPressed() {
     const std::string text = m_tokenIDTextField ? m_tokenIDTextField->text() : std::string();
     if (m_tokenIDTextField)
         m_tokenIDTextField->resignFirstResponder();
-    view()->addSubview(m_activityView);
-    m_tokenID = text;
     auto app = m_appDelegate.lock();
     if (!app)
         return;
+    auto operation = LoginStep1Operation::initWithObj(
+        LoginStep1Operation::Handler(self(), &LoginViewController::loginStep1OperationLoaded), text);
+    if (!operation->urlGetString()) {
+        // Text that cannot stand in the request: say so rather than send nothing.
+        AlertView::initWithTitle(std::string("Error"), std::string("Invalid token id"), {}, std::string("OK"))
+            ->show();
+        return;
+    }
+    view()->addSubview(m_activityView);
+    m_tokenID = text;
     // Only in memory: the store is written once step 2 signs the user in.
     if (auto user = app->myUserDetails())
         user->setTokenid(text);
     if (auto queue = app->queue())
-        queue->addOperation(LoginStep1Operation::initWithObj(
-            LoginStep1Operation::Handler(self(), &LoginViewController::loginStep1OperationLoaded),
-            LoginCaptchaViewController::queryText(text)));
+        queue->addOperation(operation);
 }
 
 void LoginViewController::loginStep1OperationLoaded(std::shared_ptr<LoginStep1Operation> operation) {

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "data/Database.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace jc {
@@ -365,18 +367,108 @@ TEST_F(Store, ReadOnlyStoreWritesNothing) {
     EXPECT_EQ(shortnames(Database::getPrankOptions(h)), (std::set<std::string>{"a"}));
 }
 
-TEST_F(Store, CorruptStoreGivesDefaultsAndStaysAsItWas) {
-    const std::string garbage(4096, 'x');
-    ASSERT_TRUE(files::writeFileAtomically(storePath(), garbage));
-    log::Capture log;
-    launch();  // the file is there, so nothing is copied over it
-    EXPECT_FALSE(Database::getUserDetails(h)->tokenid().has_value());
-    EXPECT_FALSE(Database::initializeLocalVariablesFromDatabase(h));
-    EXPECT_TRUE(Database::getPrankOptions(h, std::string("New Pranks")).empty());
-    EXPECT_FALSE(Database::setUserDetails(h, UserDetails::create()));
-    EXPECT_FALSE(Database::setPrankOptions(h, {option("a")}));
-    EXPECT_TRUE(log.contains("Error: failed to prepare statement with message 'file is not a database'."));
-    EXPECT_EQ(files::readFile(storePath()), garbage);
+// A file that is no readable store of ours is moved aside, never deleted,
+// and the shipped store takes its place, so the next write is kept.
+TEST_F(Store, ABrokenStoreIsMovedAsideAndTheShippedOnePutInItsPlace) {
+    const std::string shipped = *files::readFile(files::join(files::resourcesDir(), "jesto.sqlite"));
+    auto storeWith = [&](const std::string& sql) {
+        testing::TempDir dir;
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.file("s").c_str(), &db);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return *files::readFile(dir.file("s"));
+    };
+    std::string filled = shipped;  // a store whose later pages are cut off
+    {
+        testing::TempDir dir;
+        files::writeFileAtomically(dir.file("s"), shipped);
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.file("s").c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 300; ++i)
+            sqlite3_exec(db, ("INSERT INTO prankOptions (title, shortname) VALUES ('" + std::string(200, 't') +
+                              "', 's" + std::to_string(i) + "')").c_str(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        filled = *files::readFile(dir.file("s"));
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not SQLite", std::string(4096, 'x')},
+        {"empty", ""},
+        {"truncated", filled.substr(0, filled.size() / 3)},
+        {"tables missing", storeWith("CREATE TABLE jesto (pk INTEGER PRIMARY KEY, user_has_accepted_terms INTEGER, "
+                                     "phone_number TEXT, verified INTEGER, pin INTEGER, tokenid TEXT, "
+                                     "num_tokens INTEGER, email TEXT)")},
+        {"a column missing",
+         storeWith("CREATE TABLE jesto (pk INTEGER PRIMARY KEY, tokenid TEXT); CREATE TABLE prankOptions (title, "
+                   "link, imagePath, shortname, catname, timestamp, count, rating); CREATE TABLE prankOptionsEID "
+                   "(id, eid)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(docs.path());
+        std::filesystem::create_directories(docs.path());
+        ASSERT_TRUE(files::writeFileAtomically(storePath(), c.bytes));
+        log::Capture log;
+        launch();
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(log.contains("cannot be read (")) << log.text();
+        EXPECT_TRUE(log.contains("); moved aside as jesto.sqlite.broken-")) << log.text();
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(docs.path()))
+            if (entry.path().filename().string().starts_with("jesto.sqlite.broken-"))
+                aside.push_back(entry.path().string());
+        std::sort(aside.begin(), aside.end());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(files::readFile(aside[0]), c.bytes) << "kept whole";
+        // The shipped store: signed out, terms not accepted, and it keeps what is written.
+        EXPECT_FALSE(Database::initializeLocalVariablesFromDatabase(h));
+        auto u = Database::getUserDetails(h);
+        EXPECT_EQ(u->tokenid(), "");
+        Database::setUserHasAcceptedTermsTrue(h);
+        launch();
+        EXPECT_TRUE(Database::initializeLocalVariablesFromDatabase(h)) << "the next launch keeps the store";
+    }
+}
+
+// A store held by another program waits for it, and a write that still
+// cannot be made says so; a store that is only busy is never moved aside.
+TEST_F(Store, AStoreLockedByAnotherConnectionIsWaitedForAndNeverMovedAside) {
+    testing::ScopedEnv wait("JESTOCALL_STORE_BUSY_TIMEOUT", "3000");
+    launch();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto u = UserDetails::create();
+    u->setTokenid(std::string("TOK1"));
+    EXPECT_TRUE(Database::setUserDetails(h, u)) << "waited for the lock";
+    release.join();
+    EXPECT_EQ(Database::getUserDetails(h)->tokenid(), "TOK1");
+
+    testing::ScopedEnv brief("JESTOCALL_STORE_BUSY_TIMEOUT", "50");
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        log::Capture log;
+        launch();  // the look at the store finds it busy: left as it is
+        EXPECT_FALSE(log.contains("moved aside")) << log.text();
+        u->setTokenid(std::string("TOK2"));
+        EXPECT_FALSE(Database::setUserDetails(h, u));
+        EXPECT_TRUE(log.contains("with message 'database is locked'.")) << log.text();
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Database::getUserDetails(h)->tokenid(), "TOK1");
+    for (const auto& entry : std::filesystem::directory_iterator(docs.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("jesto.sqlite.broken-"));
 }
 
 TEST_F(Store, UnopenableStoreGivesNoHandle) {

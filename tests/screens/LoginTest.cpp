@@ -28,6 +28,7 @@
 #include "screens/LoginViewController.h"
 #include "support/ImageFiles.h"
 #include "support/LoopbackServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace jc {
@@ -264,6 +265,25 @@ TEST_F(SignIn, ResultOneStoresTheTokenCountAndSwitchesToTheSignedInScreens) {
     }
 }
 
+// Another program holds the store past the wait: the sign-in does not look done.
+TEST_F(SignIn, ASignInTheStoreCannotTakeIsReportedNotShownAsDone) {
+    auto captcha = openCaptcha();
+    service.setStep2(step2("1", "25"));
+    testing::ScopedEnv brief("JESTOCALL_STORE_BUSY_TIMEOUT", "50");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(files::join(files::documentsDir(), "jesto.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    submitCode(captcha, "1234");
+    EXPECT_EQ(alertShown(), "Error / The sign-in could not be saved");
+    EXPECT_TRUE(driver::isShowing("The sign-in could not be saved"));
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(nav->topViewController(), captcha) << "still on the captcha screen";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(storedUser()->tokenid(), "");
+    EXPECT_TRUE(driver::pressAlertButton("OK"));
+}
+
 TEST_F(SignIn, TheCallingScreensLoginItemLeadsToTheSignedInScreens) {
     ASSERT_TRUE(driver::tapText("Login"));
     settle();
@@ -362,6 +382,37 @@ TEST_F(SignIn, TypedTokenIdAndCodeEachStayOneValue) {
     EXPECT_EQ(logins[1].tokenid, "AB&s=2 x");
     EXPECT_EQ(logins[1].code, "12&tokenid=Z");
     EXPECT_EQ(logins[2].tokenid, "AB&s=2 x") << "the new captcha's request too";
+    EXPECT_TRUE(driver::pressAlertButton("OK"));
+}
+
+// Text outside ASCII cannot stand in the request: the screen says so
+// instead of sending nothing and saying nothing.
+TEST_F(SignIn, ATokenIdOrCodeOutsideAsciiIsRefusedWithAnAlert) {
+    login = openLogin();
+    ASSERT_TRUE(driver::type(login->tokenIDTextField(), "D\xC3\x89MO"));
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    EXPECT_EQ(alertShown(), "Error / Invalid token id");
+    EXPECT_TRUE(driver::isShowing("Invalid token id"));
+    EXPECT_TRUE(service.logins().empty());
+    EXPECT_EQ(nav->topViewController(), login) << "no captcha screen";
+    EXPECT_EQ(login->activityView()->superview(), nullptr);
+    ASSERT_TRUE(driver::pressAlertButton("OK"));
+    settle();
+    EXPECT_FALSE(driver::isShowing("Invalid token id"));
+    nav->popViewControllerAnimated(false);
+    settle();
+
+    auto captcha = openCaptcha("DEMO123456");
+    ASSERT_TRUE(captcha);
+    ASSERT_TRUE(driver::type(captcha->captchaTextField(), "12\xE2\x82\xAC"));
+    driver::pressReturn();
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    EXPECT_EQ(alertShown(), "Error / Invalid captcha code");
+    EXPECT_TRUE(driver::isShowing("Invalid captcha code"));
+    EXPECT_EQ(service.logins().size(), 1u) << "step 1 only";
+    EXPECT_EQ(captcha->activityView()->superview(), nullptr);
     EXPECT_TRUE(driver::pressAlertButton("OK"));
 }
 

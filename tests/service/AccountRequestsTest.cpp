@@ -110,13 +110,26 @@ TEST_F(AccountRequests, SignInStepsHandTheirAnswerToTheHandlerAsAKeyReader) {
     EXPECT_EQ(step2->myXmlParser()->getValueForKey("result"), "1");
     EXPECT_EQ(step2->myXmlParser()->getValueForKey("tokens"), "12");
 
-    // Nothing is escaped here: a code with a space forms no address, sends
-    // nothing and still reaches the handler, whose lookups come back empty.
+    // The typed values are escaped here, each once: what was typed stays one
+    // value. Text outside ASCII forms no address, sends nothing and still
+    // reaches the handler, whose lookups come back empty.
     service.clear();
-    auto unformed = LoginStep2Operation::initWithObj(to<LoginStep2Operation>(), "abc", "X Y");
-    runFor(unformed);
-    EXPECT_TRUE(service.requests().empty());
-    EXPECT_EQ(unformed->myXmlParser()->getValueForKey("result"), "");
+    auto typed = LoginStep2Operation::initWithObj(to<LoginStep2Operation>(), "a&s=1", "X Y%");
+    runFor(typed);
+    EXPECT_EQ(service.only("/auth-login.php").target, "/auth-login.php?s=2&code=X%20Y%25&tokenid=a%26s%3D1");
+    service.clear();
+    auto typed1 = LoginStep1Operation::initWithObj(to<LoginStep1Operation>(), "T+1 #2");
+    runFor(typed1);
+    EXPECT_EQ(service.only("/auth-login.php").target, "/auth-login.php?s=1&tokenid=T%2B1%20%232");
+    for (auto [token, code] : {std::pair{"abc", "caf\xC3\xA9"}, std::pair{"\xE2\x82\xAC1", "XY7"}}) {
+        service.clear();
+        auto unformed = LoginStep2Operation::initWithObj(to<LoginStep2Operation>(), token, code);
+        EXPECT_FALSE(unformed->urlGetString());
+        runFor(unformed);
+        EXPECT_TRUE(service.requests().empty());
+        EXPECT_EQ(unformed->myXmlParser()->getValueForKey("result"), "");
+    }
+    EXPECT_FALSE(LoginStep1Operation::initWithObj(to<LoginStep1Operation>(), "\xC3\xA9")->urlGetString());
 }
 
 TEST_F(AccountRequests, VerificationStepsFetchWhileBeingMadeAndReadStatusOrError) {

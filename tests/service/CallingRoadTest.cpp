@@ -38,6 +38,7 @@ TEST_F(CallingRoad, SendPrankBuildsItsAddressFromThePhoneCallerIdAndIdentity) {
         bool signedIn;
         const char* sentPhone;
         const char* sentCid;
+        const char* verifiedPhone = nullptr;  // when it differs from what is sent
     };
     const Case cases[] = {
         {"1 (555) 123-4567", std::nullopt, 0, false, "5551234567", ""},
@@ -46,7 +47,10 @@ TEST_F(CallingRoad, SendPrankBuildsItsAddressFromThePhoneCallerIdAndIdentity) {
         {"11234567890", std::string("(555) 987-6543"), 0, true, "1234567890", "5559876543"},
         // A "1" behind a space or a "+" stays.
         {" 15551234567", std::string("555#1"), 1, true, "15551234567", "555%231"},
-        {"+15551234567", std::nullopt, 0, false, "+15551234567", ""},
+        // The number and caller id are sent as values: a "+", "&" or "=" typed
+        // into them cannot add a key; the verifier is made from them as typed.
+        {"+15551234567", std::nullopt, 0, false, "%2B15551234567", "", "+15551234567"},
+        {"555&x=1234", std::string("5=5&rec=1"), 0, false, "555%26x%3D1234", "5%3D5%26rec%3D1", "555&x=1234"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phone);
@@ -57,7 +61,8 @@ TEST_F(CallingRoad, SendPrankBuildsItsAddressFromThePhoneCallerIdAndIdentity) {
         run(op);
         const std::string id = c.signedIn ? "TOK42" : device;
         const std::string phone = c.sentPhone;
-        std::string verifier = verifierOf("iphone:" + id + ":" + phone + ":prank1:" + settings::skey());
+        const std::string verified = c.verifiedPhone ? c.verifiedPhone : c.sentPhone;
+        std::string verifier = verifierOf("iphone:" + id + ":" + verified + ":prank1:" + settings::skey());
         std::string expected = "/send-prank2.php?phone=" + phone + "&shortname=prank1&cid=" + c.sentCid +
                                "&rec=" + std::to_string(c.rec) + "&tokenid=" + id +
                                (c.signedIn ? "&tokennum=" + id : std::string()) +
@@ -103,14 +108,14 @@ TEST_F(CallingRoad, PrankStatusAsksForTheCallOfItsMomentWhileBeingMade) {
     service.on("/get-prank-status.php", [](const SeenRequest& r) {
         return "<s><historyprank><title>T</title><phone>555</phone><timestamp>99</timestamp>"
                "<mp3path>none</mp3path><shareurl>u</shareurl><status>" +
-               std::string(r.target.find("cid=A%201") != std::string::npos ? "bad" : "connected") +
+               std::string(r.target.find("cid=A%201%26cid%3D2") != std::string::npos ? "bad" : "connected") +
                "</status></historyprank><historyprank><status>second</status></historyprank></s>";
     });
-    controller->callId = std::string("A 1");
+    controller->callId = std::string("A 1&cid=2");
     auto op = GetPrankStatus::init();
     controller->callId = std::string("B2");  // a later change does not reach it
     ASSERT_EQ(service.requests().size(), 1u) << "fetched while being made";
-    EXPECT_EQ(service.requests()[0].target, "/get-prank-status.php?cid=A%201");
+    EXPECT_EQ(service.requests()[0].target, "/get-prank-status.php?cid=A%201%26cid%3D2");
     ASSERT_EQ(op->historyPrankArray().size(), 2u);
     EXPECT_EQ(op->historyPrankArray()[0]->status(), "bad");
     EXPECT_EQ(op->historyPrankArray()[0]->mp3path(), "none");

@@ -99,6 +99,11 @@ TEST_F(LogSecrets, NoRequestLogsAKeySaltIdentifierTokenIdOrCardData) {
     // It still says what went where.
     EXPECT_NE(log.find("/get-prank-status.php?cid=c123"), std::string::npos);
     EXPECT_NE(log.find("tokenid=(hidden)"), std::string::npos);
+    // The history and e-mail requests carry verifiers: hidden like the token id.
+    int verifiers = 0;
+    for (size_t at = log.find("verifier="); at != std::string::npos; at = log.find("verifier=", at + 1), ++verifiers)
+        EXPECT_EQ(log.compare(at, 17, "verifier=(hidden)"), 0) << log.substr(at, 60);
+    EXPECT_GE(verifiers, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/web/HeadlessAudioEngine.h"
 #include "platform/web/HtmlDocument.h"
@@ -76,6 +77,34 @@ TEST_F(WebViewTest, AudioAddressesArePlayedAndReportedAsALoad) {
     EXPECT_EQ(HeadlessAudioEngine::playingCount(), 1);
     EXPECT_FALSE(AudioEngine::isAudioURL("http://site.test/page.php?f=x.mp3"));
     EXPECT_FALSE(AudioEngine::isAudioURL("http://site.test/mp3"));
+}
+
+struct FailCounter : Counter {
+    int failed = 0;
+    void webViewDidFailLoadWithError(const std::shared_ptr<WebView>&, const std::string&) override { failed++; }
+};
+
+// Recording, preview, share and purchase addresses come from the service.
+TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesAreLoadedOrPlayed) {
+    for (const char* url : {"file:///etc/passwd", "FILE:///home/user/rec.mp3", "data:text/html,<b>x</b>",
+                            "javascript:alert(1)", "about:blank", "/sarchive/local.mp3", ""}) {
+        SCOPED_TRACE(url);
+        auto counter = std::make_shared<FailCounter>();
+        auto view = WebView::initWithFrame({0, 0, 1, 1});
+        view->setDelegate(counter);
+        log::Capture log;
+        view->loadRequest(URLRequest::requestWithURL(url));
+        RunLoop::main().drain();
+        EXPECT_TRUE(HeadlessAudioEngine::played().empty());
+        EXPECT_FALSE(view->hasEngine());
+        EXPECT_FALSE(view->request());
+        EXPECT_EQ(counter->started, 0);
+        EXPECT_EQ(counter->failed, 1);
+        EXPECT_TRUE(log.contains("Not loaded: an address")) << log.text();
+    }
+    auto view = WebView::initWithFrame({0, 0, 1, 1});
+    view->loadRequest(URLRequest::requestWithURL("HTTPS://site.test/sarchive/rec.mp3"));
+    EXPECT_EQ(HeadlessAudioEngine::played().size(), 1u);
 }
 
 TEST_F(WebViewTest, ADelegateCanRefuseALoad) {

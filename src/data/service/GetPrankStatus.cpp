@@ -11,7 +11,8 @@ std::shared_ptr<GetPrankStatus> GetPrankStatus::init() {
     auto controller = AppContext::shared();
     op->m_appDelegate = controller;
     std::string callId = controller ? controller->prankID().value_or("") : "";
-    op->m_url = service::escapedAddress(GET_PRANK_STATUS_API_URL() + "?cid=" + callId);
+    op->m_url = service::joined(
+        {service::escapedAddress(GET_PRANK_STATUS_API_URL() + "?cid="), service::queryValue(callId)});
     service::logAddress(op->m_url);
     op->m_parser = XmlParser::initWithData(service::fetch(op->m_url));
     service::logAnswer(op->m_parser->data());

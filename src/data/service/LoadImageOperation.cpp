@@ -63,7 +63,7 @@ std::shared_ptr<Image> LoadImageOperation::cachedImage(const std::string& cacheN
 
 void LoadImageOperation::main() {
     log::debug("LOAD IMAGE OPERATION MAIN");
-    std::string bytes = service::fetch(m_image_url);
+    std::string bytes = service::fetch(m_image_url, http::Answer::Image);
     if (!bytes.empty()) m_image = Image::fromBytes(bytes, m_use);
 
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());

@@ -10,7 +10,10 @@ std::shared_ptr<LoginStep1Operation> LoginStep1Operation::initWithObj(Handler ha
     std::shared_ptr<LoginStep1Operation> op(new LoginStep1Operation);
     op->m_appDelegate = AppContext::shared();
     op->m_handler = std::move(handler);
-    op->m_urlGetString = service::formableAddress(API_URL_LOGIN() + "?s=1&tokenid=" + tokenID);
+    // The typed token id is escaped as a value here, once; text outside
+    // ASCII cannot stand in the request, which then has no address.
+    op->m_urlGetString =
+        service::joined({service::formableAddress(API_URL_LOGIN() + "?s=1&tokenid="), service::queryValue(tokenID)});
     return op;
 }
 

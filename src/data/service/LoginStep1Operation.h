@@ -19,12 +19,14 @@ class LoginStep1Operation final : public Operation {
 public:
     using Handler = Action<std::shared_ptr<LoginStep1Operation>>;
 
+    // The token id as typed; it is escaped here as a query value.
     static std::shared_ptr<LoginStep1Operation> initWithObj(Handler handler, const std::string& tokenID);
 
     // Fetches the answer into a key reader and hands the operation to the target.
     void main() override;
 
-    // The finished address; none when it could not be formed.
+    // The finished address; none when it could not be formed (the token id
+    // holds text outside ASCII): then nothing is sent.
     const std::optional<std::string>& urlGetString() const { return m_urlGetString; }
     // The answer's key reader; the handler asks it for one value at a time.
     const std::shared_ptr<MyXMLParser>& myXmlParser() const { return m_myXmlParser; }

@@ -11,8 +11,11 @@ std::shared_ptr<LoginStep2Operation> LoginStep2Operation::initWithObj(Handler ha
     std::shared_ptr<LoginStep2Operation> op(new LoginStep2Operation);
     op->m_appDelegate = AppContext::shared();
     op->m_handler = std::move(handler);
-    op->m_urlGetString =
-        service::formableAddress(API_URL_LOGIN() + "?s=2&code=" + code + "&tokenid=" + tokenID);
+    // The typed code and token id are escaped as values here, once; text
+    // outside ASCII cannot stand in the request, which then has no address.
+    op->m_urlGetString = service::joined({service::formableAddress(API_URL_LOGIN() + "?s=2&code="),
+                                          service::queryValue(code), std::string("&tokenid="),
+                                          service::queryValue(tokenID)});
     return op;
 }
 

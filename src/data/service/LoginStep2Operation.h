@@ -19,6 +19,7 @@ class LoginStep2Operation final : public Operation {
 public:
     using Handler = Action<std::shared_ptr<LoginStep2Operation>>;
 
+    // The token id and code as typed; each is escaped here as a query value.
     static std::shared_ptr<LoginStep2Operation> initWithObj(Handler handler, const std::string& tokenID,
                                                             const std::string& code);
 

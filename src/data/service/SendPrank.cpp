@@ -38,11 +38,15 @@ std::shared_ptr<SendPrank> SendPrank::initWithShortname(const std::string& short
     }
     std::string verifier = requestVerifier({"iphone", tokenId, p, shortname});
 
-    std::string address = SEND_PRANK_API_URL() + "?phone=" + p + "&shortname=" + shortname + "&cid=" + c +
-                          "&rec=" + std::to_string(rec) + "&tokenid=" + tokenId;
-    if (signedIn) address += "&tokennum=" + tokenId;
-    address += "&jcwsid=" + settings::wsid() + "&fromp=iphone&verifier=" + verifier;
-    op->m_url = service::escapedAddress(address);
+    // The typed number and caller id are escaped as values, so that an "&" or
+    // "=" typed into a field cannot add a key of its own; the rest is escaped
+    // as a whole address. The verifier is made from the values as typed.
+    std::string rest = "&rec=" + std::to_string(rec) + "&tokenid=" + tokenId;
+    if (signedIn) rest += "&tokennum=" + tokenId;
+    rest += "&jcwsid=" + settings::wsid() + "&fromp=iphone&verifier=" + verifier;
+    op->m_url = service::joined({service::escapedAddress(SEND_PRANK_API_URL() + "?phone="), service::queryValue(p),
+                                 service::escapedAddress("&shortname=" + shortname + "&cid="),
+                                 service::queryValue(c), service::escapedAddress(rest)});
     return op;
 }
 

@@ -91,13 +91,22 @@ std::optional<std::string> queryValue(const std::string& value) {
     return out;
 }
 
-std::string fetch(const std::optional<std::string>& address) {
+std::optional<std::string> joined(std::initializer_list<std::optional<std::string>> pieces) {
+    std::string out;
+    for (const auto& piece : pieces) {
+        if (!piece) return std::nullopt;
+        out += *piece;
+    }
+    return out;
+}
+
+std::string fetch(const std::optional<std::string>& address, http::Answer kind) {
     if (!address) return {};
-    return http::get(*address);
+    return http::get(*address, kind);
 }
 
 std::string addressForLog(std::string_view address) {
-    static constexpr std::array<std::string_view, 3> kHidden{"tokenid", "tokennum", "jcwsid"};
+    static constexpr std::array<std::string_view, 4> kHidden{"tokenid", "tokennum", "jcwsid", "verifier"};
     size_t q = address.find('?');
     if (q == std::string_view::npos) return std::string(address);
     std::string out(address.substr(0, q + 1));

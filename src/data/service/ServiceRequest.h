@@ -3,6 +3,7 @@
 // operation back on the main thread.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "data/service/AppContext.h"
 #include "platform/core/Action.h"
+#include "platform/core/Http.h"
 #include "platform/core/RunLoop.h"
 
 namespace jc::service {
@@ -24,10 +26,13 @@ std::optional<std::string> formableAddress(const std::string& address);
 // escapedAddress, and "&", "=", "+" escaped too. None outside ASCII.
 std::optional<std::string> queryValue(const std::string& value);
 
-// GET; no address gives the empty answer without a request.
-std::string fetch(const std::optional<std::string>& address);
+// The pieces of an address joined; none when any piece is none.
+std::optional<std::string> joined(std::initializer_list<std::optional<std::string>> pieces);
 
-// The address for the log: the values of tokenid, tokennum and jcwsid hidden.
+// GET; no address gives the empty answer without a request.
+std::string fetch(const std::optional<std::string>& address, http::Answer kind = http::Answer::Text);
+
+// The address for the log: the values of tokenid, tokennum, jcwsid and verifier hidden.
 std::string addressForLog(std::string_view address);
 void logAddress(const std::optional<std::string>& address);
 // The answer for the log, cut short when it is long.

@@ -1,8 +1,12 @@
 #include "platform/core/Http.h"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 
 #include "platform/core/Curl.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 
 namespace jc::http {
@@ -11,23 +15,118 @@ namespace {
 
 std::atomic<bool> g_aborted{false};
 
-int progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_aborted.load() ? 1 : 0; }
+// Easy handles kept for the next request. A handle keeps its connections
+// open after a transfer (and its DNS and TLS session caches), so taking the
+// last one given back reuses the connection of the previous request to the
+// same host. Made once and never freed: handles still held at exit are
+// reclaimed with the process.
+class HandlePool {
+public:
+    CURL* take(const curl::Api& api) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                CURL* h = m_idle.back();
+                m_idle.pop_back();
+                api.curl_easy_reset(h);  // options only: the connections stay
+                return h;
+            }
+        }
+        return api.curl_easy_init();
+    }
+    void give(const curl::Api& api, CURL* h) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_idle.size() < kKept) {
+                m_idle.push_back(h);
+                return;
+            }
+        }
+        api.curl_easy_cleanup(h);
+    }
+
+private:
+    // Beyond the operation queue's ten workers and the main thread.
+    static constexpr size_t kKept = 16;
+    std::mutex m_mutex;
+    std::vector<CURL*> m_idle;
+};
+
+HandlePool& pool() {
+    static auto* p = new HandlePool;
+    return *p;
+}
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct Transfer {
+    std::string out;
+    size_t limit = 0;
+    bool overLimit = false;
+    // Main-thread requests only: the longest wait without a byte.
+    double stallSeconds = 0;
+    SteadyTime lastByte = std::chrono::steady_clock::now();
+    curl_off_t received = 0;
+    bool stalled = false;
+};
+
+int progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
+    if (g_aborted.load())
+        return 1;
+    auto* t = static_cast<Transfer*>(user);
+    if (t->stallSeconds <= 0)
+        return 0;
+    auto at = std::chrono::steady_clock::now();
+    if (now != t->received) {
+        t->received = now;
+        t->lastByte = at;
+        return 0;
+    }
+    if (std::chrono::duration<double>(at - t->lastByte).count() > t->stallSeconds) {
+        t->stalled = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->out.size() + n > t->limit) {
+        t->overLimit = true;
+        std::string().swap(t->out);
+        return 0;  // ends the transfer
+    }
+    t->out.append(data, n);
+    return n;
+}
+
+// The address without its query, for the log: queries carry token ids.
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+std::string seconds(double s) {
+    std::string text = std::to_string(s);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
 }
 
 // One exchange. Any failure of the transport gives no bytes; the status code
 // is deliberately not looked at.
-std::string perform(const std::string& url, const Headers* headers, const std::string* body) {
+std::string perform(const std::string& url, Answer kind, const Headers* headers, const std::string* body) {
     const curl::Api* api = curl::api();
     if (!api || g_aborted.load())
         return {};
-    CURL* curl = api->curl_easy_init();
+    CURL* curl = pool().take(*api);
     if (!curl)
         return {};
-    std::string out;
+    const bool mainThread = RunLoop::main().isMainThread();
+    const double timeout = mainThread ? settings::httpMainThreadTimeoutSeconds() : settings::httpTimeoutSeconds();
+    Transfer t;
+    t.limit = kind == Answer::Image ? settings::httpImageAnswerLimit() : settings::httpTextAnswerLimit();
+    if (mainThread)
+        t.stallSeconds = settings::httpMainThreadStallSeconds();
     curl_slist* list = nullptr;
     api->curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     api->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -38,12 +137,12 @@ std::string perform(const std::string& url, const Headers* headers, const std::s
     api->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     api->curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     api->curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    long timeoutMs = static_cast<long>(settings::httpTimeoutSeconds() * 1000.0);
-    api->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    api->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
     api->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     api->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     api->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
-    api->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    api->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     if (body) {
         api->curl_easy_setopt(curl, CURLOPT_POST, 1L);
         api->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
@@ -57,22 +156,40 @@ std::string perform(const std::string& url, const Headers* headers, const std::s
         api->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     }
     CURLcode rc = api->curl_easy_perform(curl);
+    // The handle must not point at this call's locals once given back.
+    api->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    api->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     api->curl_slist_free_all(list);
-    api->curl_easy_cleanup(curl);
+    pool().give(*api, curl);
+    if (t.overLimit) {
+        log::debug("HTTP answer from " + withoutQuery(url) + " dropped: longer than " + std::to_string(t.limit) +
+                   " bytes");
+        return {};
+    }
+    if (t.stalled) {
+        log::debug("HTTP request to " + withoutQuery(url) + " given up: no byte for " + seconds(t.stallSeconds) +
+                   " s");
+        return {};
+    }
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+        log::debug("HTTP request to " + withoutQuery(url) + " given up: no whole answer within " + seconds(timeout) +
+                   " s");
+        return {};
+    }
     if (rc != CURLE_OK)
         return {};
-    return out;
+    return std::move(t.out);
 }
 
 }  // namespace
 
-std::string get(const std::string& url) { return perform(url, nullptr, nullptr); }
+std::string get(const std::string& url, Answer kind) { return perform(url, kind, nullptr, nullptr); }
 
 void abortAll() { g_aborted.store(true); }
 void resumeAll() { g_aborted.store(false); }
 
 std::string post(const std::string& url, const Headers& headers, const std::string& body) {
-    return perform(url, &headers, &body);
+    return perform(url, Answer::Text, &headers, &body);
 }
 
 }  // namespace jc::http

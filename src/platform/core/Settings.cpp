@@ -29,14 +29,24 @@ std::string offerWallAppId() { return build::kOfferWallAppId; }
 std::string offerWallPassword() { return build::kOfferWallPassword; }
 std::string bannerPublisherId() { return build::kBannerPublisherId; }
 
-double httpTimeoutSeconds() {
-    if (const char* env = std::getenv("JESTOCALL_HTTP_TIMEOUT")) {
+namespace {
+// A positive number from the environment, or the default.
+double positive(const char* envName, double fallback) {
+    if (const char* env = std::getenv(envName)) {
         char* end = nullptr;
         double v = std::strtod(env, &end);
         if (end != env && v > 0)
             return v;
     }
-    return build::kHttpTimeoutSeconds;
+    return fallback;
 }
+}  // namespace
+
+double httpTimeoutSeconds() { return positive("JESTOCALL_HTTP_TIMEOUT", build::kHttpTimeoutSeconds); }
+double httpMainThreadTimeoutSeconds() { return positive("JESTOCALL_HTTP_MAIN_TIMEOUT", 15); }
+double httpMainThreadStallSeconds() { return positive("JESTOCALL_HTTP_MAIN_STALL", 5); }
+size_t httpTextAnswerLimit() { return static_cast<size_t>(positive("JESTOCALL_HTTP_TEXT_LIMIT", 16 << 20)); }
+size_t httpImageAnswerLimit() { return static_cast<size_t>(positive("JESTOCALL_HTTP_IMAGE_LIMIT", 4 << 20)); }
+int storeBusyTimeoutMilliseconds() { return static_cast<int>(positive("JESTOCALL_STORE_BUSY_TIMEOUT", 2000)); }
 
 }  // namespace jc::settings

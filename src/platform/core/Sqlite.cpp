@@ -1,5 +1,7 @@
 #include "platform/core/Sqlite.h"
 
+#include "platform/core/Settings.h"
+
 namespace jc::sqlite {
 
 namespace {
@@ -16,5 +18,16 @@ const lazy::Loaded<Api>& loaded() {
 
 const Api* api() { return loaded().api(); }
 const std::string& loadError() { return loaded().error(); }
+
+int open(const std::string& path, sqlite3** db, int flags) {
+    *db = nullptr;
+    const Api* a = api();
+    if (!a)
+        return SQLITE_ERROR;
+    int rc = a->sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+    if (rc == SQLITE_OK)
+        a->sqlite3_busy_timeout(*db, settings::storeBusyTimeoutMilliseconds());
+    return rc;
+}
 
 }  // namespace jc::sqlite

@@ -1,6 +1,15 @@
 #include "platform/core/XmlParser.h"
 
+// The library is built with DTD support (and with it the protection against
+// entity expansion); its header declares the protection's settings only when
+// told so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
+
+static_assert(XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4),
+              "expat 2.4 or later is needed for its protection against entity expansion");
 
 #include <algorithm>
 
@@ -18,14 +27,31 @@ std::shared_ptr<XmlParser> XmlParser::initWithContentsOfURL(const std::string& u
 
 namespace {
 
+// No answer of the service nests this deep; a document that does is refused
+// before its element stack can grow without bound.
+constexpr int kMaxDepth = 256;
+// Entities may expand a document at most this many times over, checked once
+// their output passes the threshold (expat's own protection against
+// "billion laughs" documents, set here rather than trusted to its defaults).
+constexpr float kMaxAmplification = 100.0f;
+constexpr unsigned long long kAmplificationThreshold = 1 << 20;
+
 struct Context {
     XmlParser* parser;
     XmlParserDelegate* delegate;
+    XML_Parser expat;
     std::string name;  // reused between callbacks to spare allocations
+    int depth = 0;
+    bool tooDeep = false;
 };
 
 void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     auto* c = static_cast<Context*>(user);
+    if (++c->depth > kMaxDepth) {
+        c->tooDeep = true;
+        XML_StopParser(c->expat, XML_FALSE);
+        return;
+    }
     if (!c->delegate)
         return;
     static const std::map<std::string, std::string> kNone;
@@ -42,6 +68,7 @@ void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
 
 void XMLCALL onEnd(void* user, const XML_Char* name) {
     auto* c = static_cast<Context*>(user);
+    --c->depth;
     if (!c->delegate)
         return;
     c->name.assign(name);
@@ -69,7 +96,9 @@ bool XmlParser::parse() {
         m_error = "out of memory";
         return false;
     }
-    Context ctx{this, m_delegate, {}};
+    Context ctx{this, m_delegate, p, {}};
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(p, kMaxAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(p, kAmplificationThreshold);
     XML_SetUserData(p, &ctx);
     XML_SetElementHandler(p, onStart, onEnd);
     XML_SetCharacterDataHandler(p, onText);
@@ -87,7 +116,8 @@ bool XmlParser::parse() {
         bool last = offset + n == m_bytes.size();
         if (XML_Parse(p, m_bytes.data() + offset, static_cast<int>(n), last) == XML_STATUS_ERROR) {
             ok = false;
-            m_error = XML_ErrorString(XML_GetErrorCode(p));
+            m_error = ctx.tooDeep ? "elements nested more than " + std::to_string(kMaxDepth) + " deep"
+                                  : XML_ErrorString(XML_GetErrorCode(p));
             m_error += " at line " + std::to_string(XML_GetCurrentLineNumber(p));
         }
         offset += n;

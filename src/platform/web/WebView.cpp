@@ -1,5 +1,9 @@
 #include "platform/web/WebView.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 
 namespace jc {
@@ -22,7 +26,46 @@ WebEngine& WebView::engine() {
     return *m_engine;
 }
 
+namespace {
+
+// The scheme of an address in lower case; empty when it has none.
+std::string schemeOf(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    std::string scheme = url.substr(0, colon);
+    for (char c : scheme)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return {};
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme;
+}
+
+}  // namespace
+
+bool WebView::isWebAddress(const std::string& url) {
+    std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https";
+}
+
 void WebView::loadRequest(const URLRequest& request) {
+    // Addresses come from the service and its answers: only web pages and
+    // sounds on the web are loaded, never a local file or a script.
+    if (!isWebAddress(request.url)) {
+        std::string scheme = schemeOf(request.url);
+        log::debug("Not loaded: an address " +
+                   (scheme.empty() ? std::string("without a scheme") : "with the scheme \"" + scheme + "\"") +
+                   " (only http and https are loaded)");
+        std::weak_ptr<View> weak = weak_from_this();
+        std::weak_ptr<bool> alive = m_alive;
+        RunLoop::main().perform([weak, alive] {
+            auto v = std::static_pointer_cast<WebView>(weak.lock());
+            if (v && !alive.expired())
+                v->engineDidFailLoad("unsupported address");
+        });
+        return;
+    }
     if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequestNavigationType(self(), request,
                                                                                        WebViewNavigationType::Other))
         return;

@@ -40,7 +40,10 @@ public:
     bool scalesPageToFit() const { return m_scales; }
     void setScalesPageToFit(bool on) { m_scales = on; }
 
+    // Loads (or plays) only http and https addresses; any other loads
+    // nothing, is logged and reported to the delegate as a failed load.
     void loadRequest(const URLRequest& request);
+    static bool isWebAddress(const std::string& url);
     // The request of the page now shown: its address is where the page
     // really came from (redirects followed), fragment kept. None before the
     // first page (or the asked-for request while it loads).
