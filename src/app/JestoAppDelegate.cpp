@@ -77,24 +77,12 @@ std::optional<std::string> JestoAppDelegate::urlEncodeValue(const std::optional<
 std::string JestoAppDelegate::formatAsUSPhoneNumber(const std::optional<std::string>& phone) {
     if (!phone || phone->empty()) return {};
     std::string s = stripPhoneNumber(*phone);
-    std::string r = s;
-    bool prefixed = false;
-    if (s.size() > 1 && s.compare(0, 2, "+1") == 0) {
-        r = s.substr(2);
-        if (r.empty()) return "+1";
-        prefixed = true;
-    } else if (!s.empty() && s[0] == '1') {
-        r = s.substr(1);
-        if (r.empty()) return "1";
-        prefixed = true;
-    }
+    if (s.size() > 1 && s.compare(0, 2, "+1") == 0)
+        return s.size() == 2 ? "+1" : Functions::arrangePhoneNumber(std::string_view(s).substr(2), true);
+    if (!s.empty() && s[0] == '1')
+        return s.size() == 1 ? "1" : Functions::arrangePhoneNumber(std::string_view(s).substr(1), true);
     // The prefix is dropped: only the arrangement differs between the two.
-    const size_t n = r.size();
-    const size_t fullFrom = prefixed ? 7 : 8;
-    if (n > 10 || n < 4) return r;
-    if (n >= fullFrom) return "(" + r.substr(0, 3) + ") " + r.substr(3, 3) + "-" + r.substr(6);
-    if (prefixed) return "(" + r.substr(0, 3) + ") " + r.substr(3);
-    return r.substr(0, 3) + "-" + r.substr(3);
+    return Functions::arrangePhoneNumber(s, false);
 }
 
 // --- launch
