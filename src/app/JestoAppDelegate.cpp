@@ -341,14 +341,23 @@ void JestoAppDelegate::getUpdatePoints(const Notification& notification) {
     log::debug("Offer wall points: " + std::to_string(points));
 }
 
+void JestoAppDelegate::acceptTerms() {
+    Database::setUserHasAcceptedTermsTrue(m_database);
+    // The account record is written whole later (sign-in, sign-out, a call):
+    // it must carry the acceptance too, or that write would take it back.
+    m_user_has_accepted_terms = true;
+    if (m_myUserDetails)
+        m_myUserDetails->setUser_has_accepted_terms(true);
+    continueAppLaunch();
+}
+
 void JestoAppDelegate::alertViewClickedButtonAtIndex(const std::shared_ptr<AlertView>& alertView, int buttonIndex) {
     if (!alertView || alertView != m_termsOfServiceAlertView)
         return;
     if (buttonIndex == 0) {
         Application::shared().terminateWithStatus(0);
     } else if (buttonIndex == 1) {
-        Database::setUserHasAcceptedTermsTrue(m_database);
-        continueAppLaunch();
+        acceptTerms();
     }
 }
 
@@ -356,8 +365,7 @@ void JestoAppDelegate::actionSheetClickedButtonAtIndex(const std::shared_ptr<Act
     if (!actionSheet || actionSheet != m_termsOfServiceActionSheet)
         return;
     if (buttonIndex == 0) {
-        Database::setUserHasAcceptedTermsTrue(m_database);
-        continueAppLaunch();
+        acceptTerms();
     } else if (buttonIndex == 1) {
         Application::shared().terminateWithStatus(0);
     }

@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TestDriver.h"
 #include "support/TempDir.h"
 
 #include <sqlite3.h>
@@ -174,6 +175,24 @@ TEST_F(Launch, AcceptStoresItSendsTheSecondCountAndFadesTheCover) {
     EXPECT_LT(c->alpha(), 1.0);
     RunLoop::main().advance(0.5);
     EXPECT_EQ(c->superview(), nullptr);
+}
+
+// Signing out writes the whole account record; the acceptance must be in it.
+TEST_F(Launch, AcceptedTermsStayAcceptedAfterTheRecordIsWrittenWhole) {
+    seed(false, "TOKEN12345");
+    launch();
+    settle();
+    ASSERT_TRUE(driver::pressAlertButton("Accept"));
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Logout"));
+    RunLoop::main().advance(1.0);
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_TRUE(storedAccepted());
+    settle();
+    TearDown();
+    SetUp();
+    launch();
+    EXPECT_FALSE(topAlert()) << "the terms are asked only once";
 }
 
 TEST_F(Launch, AcceptedBeforeAsksNothingAndSendsEveryStartRequest) {
