@@ -11,6 +11,7 @@
 #include "data/Database.h"
 #include "data/service/GetNumberOfFreePranks.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
@@ -193,6 +194,14 @@ TEST_F(Launch, AcceptedTermsStayAcceptedAfterTheRecordIsWrittenWhole) {
     SetUp();
     launch();
     EXPECT_FALSE(topAlert()) << "the terms are asked only once";
+}
+
+TEST_F(Launch, OwnedGoodsTheHostReportsAreLoggedAtLaunch) {
+    service.on("/offerwall/goods", "<goods><item><id>g1</id><name>Gold hat</name><price>2</price></item></goods>");
+    seed(true);
+    log::Capture captured;
+    launch();
+    EXPECT_TRUE(captured.contains("Owned good: g1 Gold hat (2 points)")) << captured.text();
 }
 
 TEST_F(Launch, AcceptedBeforeAsksNothingAndSendsEveryStartRequest) {
