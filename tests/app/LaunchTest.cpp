@@ -359,6 +359,30 @@ TEST_F(Launch, SignOutClearsOnlyTheTokenTheCountAndTheEmail) {
     EXPECT_EQ(controller->window()->transition().kind, ViewTransition::None);
 }
 
+// The new stack's view is first laid out inside the flip; it must come out
+// as usable as one built outside an animation.
+TEST_F(Launch, AfterSigningOutTheCallingScreenCanBeUsed) {
+    seed(true, "TOKEN12345");
+    launch();
+    settle();
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Logout"));
+    RunLoop::main().advance(1.0);
+    ASSERT_FALSE(controller->signedIn());
+    auto stack = shown<NavigationController>();
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->navigationBar()->frame().width, 320);
+    ASSERT_TRUE(driver::isShowing("JESTOCALL")) << driver::dumpTree();
+    ASSERT_TRUE(driver::tapText("Login")) << driver::dumpTree();
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "the sign-in screen is pushed";
+    ASSERT_TRUE(driver::tapBack());
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Choose Prank")) << driver::dumpTree();
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "the chooser is pushed";
+}
+
 TEST_F(Launch, SignInFromACallingScreenWithNothingPushedRebuildsEveryScreen) {
     seed(true);
     launch();

@@ -211,7 +211,9 @@ TEST_F(ClientHost, OfferWallPanelSlidesInAndRemovesItselfWhenClosed) {
     EXPECT_NE(panel->url().find("/offerwall/wall?"), std::string::npos);
     EXPECT_NE(panel->url().find("user=me%40example.com"), std::string::npos);
 
+    auto window = Window::create();
     auto screen = View::initWithFrame({0, 0, 320, 460});
+    window->addSubview(screen);
     screen->addSubview(panel);
     EXPECT_EQ(panel->frame().y, -460) << "starts above the top edge";
     RunLoop::main().advance(0.25);
