@@ -77,24 +77,12 @@ std::optional<std::string> JestoAppDelegate::urlEncodeValue(const std::optional<
 std::string JestoAppDelegate::formatAsUSPhoneNumber(const std::optional<std::string>& phone) {
     if (!phone || phone->empty()) return {};
     std::string s = stripPhoneNumber(*phone);
-    std::string r = s;
-    bool prefixed = false;
-    if (s.size() > 1 && s.compare(0, 2, "+1") == 0) {
-        r = s.substr(2);
-        if (r.empty()) return "+1";
-        prefixed = true;
-    } else if (!s.empty() && s[0] == '1') {
-        r = s.substr(1);
-        if (r.empty()) return "1";
-        prefixed = true;
-    }
+    if (s.size() > 1 && s.compare(0, 2, "+1") == 0)
+        return s.size() == 2 ? "+1" : Functions::arrangePhoneNumber(std::string_view(s).substr(2), true);
+    if (!s.empty() && s[0] == '1')
+        return s.size() == 1 ? "1" : Functions::arrangePhoneNumber(std::string_view(s).substr(1), true);
     // The prefix is dropped: only the arrangement differs between the two.
-    const size_t n = r.size();
-    const size_t fullFrom = prefixed ? 7 : 8;
-    if (n > 10 || n < 4) return r;
-    if (n >= fullFrom) return "(" + r.substr(0, 3) + ") " + r.substr(3, 3) + "-" + r.substr(6);
-    if (prefixed) return "(" + r.substr(0, 3) + ") " + r.substr(3);
-    return r.substr(0, 3) + "-" + r.substr(3);
+    return Functions::arrangePhoneNumber(s, false);
 }
 
 // --- launch
@@ -353,14 +341,23 @@ void JestoAppDelegate::getUpdatePoints(const Notification& notification) {
     log::debug("Offer wall points: " + std::to_string(points));
 }
 
+void JestoAppDelegate::acceptTerms() {
+    Database::setUserHasAcceptedTermsTrue(m_database);
+    // The account record is written whole later (sign-in, sign-out, a call):
+    // it must carry the acceptance too, or that write would take it back.
+    m_user_has_accepted_terms = true;
+    if (m_myUserDetails)
+        m_myUserDetails->setUser_has_accepted_terms(true);
+    continueAppLaunch();
+}
+
 void JestoAppDelegate::alertViewClickedButtonAtIndex(const std::shared_ptr<AlertView>& alertView, int buttonIndex) {
     if (!alertView || alertView != m_termsOfServiceAlertView)
         return;
     if (buttonIndex == 0) {
         Application::shared().terminateWithStatus(0);
     } else if (buttonIndex == 1) {
-        Database::setUserHasAcceptedTermsTrue(m_database);
-        continueAppLaunch();
+        acceptTerms();
     }
 }
 
@@ -368,8 +365,7 @@ void JestoAppDelegate::actionSheetClickedButtonAtIndex(const std::shared_ptr<Act
     if (!actionSheet || actionSheet != m_termsOfServiceActionSheet)
         return;
     if (buttonIndex == 0) {
-        Database::setUserHasAcceptedTermsTrue(m_database);
-        continueAppLaunch();
+        acceptTerms();
     } else if (buttonIndex == 1) {
         Application::shared().terminateWithStatus(0);
     }

@@ -232,6 +232,8 @@ public:
     }
 
 private:
+    // "Accept" on the terms: the store, the flag and the account record.
+    void acceptTerms();
     void replacePrankingActionSheet(const std::string& title, ActionSheetStyle style);
     void dismissPrankingActionSheet();
     void stopPrankStatusPoll();

@@ -140,6 +140,9 @@ void JestoAppDelegate::buyTokensLoaded(std::shared_ptr<BuyTokens> operation) {
 
 void JestoAppDelegate::verifyPhoneStep1(const std::string& phone) {
     Database::setPhoneNumber(m_database, phone);
+    // The record is written whole later; it keeps what the store holds.
+    if (m_myUserDetails)
+        m_myUserDetails->setPhone_number(phone);
     m_queue->addOperation(VerifyPhoneStep1::initWithPhone(phone));
     m_phone_number = phone;
 }
@@ -151,6 +154,8 @@ void JestoAppDelegate::verifyPhoneStep1Loaded(std::shared_ptr<VerifyPhoneStep1> 
     int32_t code = leadingInteger(m_verifyPhoneView->pin());
     if (code > 99) {
         Database::setPin(m_database, code);
+        if (m_myUserDetails)
+            m_myUserDetails->setPin(code);
         m_verifyPhoneView->showStep2View();
         return;
     }
@@ -177,6 +182,8 @@ void JestoAppDelegate::verifyPhoneStep2Loaded(std::shared_ptr<VerifyPhoneStep2> 
     if (status != "1" && status != "20")
         return;
     Database::setVerified(m_database);
+    if (m_myUserDetails)
+        m_myUserDetails->setVerified(true);
     if (m_verifyPhoneView) {
         if (m_verifyPhoneView->isViewLoaded())
             m_verifyPhoneView->view()->removeFromSuperview();

@@ -1,6 +1,7 @@
 #include "clients/OfferWallClient.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -129,14 +130,23 @@ void OfferWallClient::fetchGoods() {
     clients::run(*m_worker, [weak, url] {
         auto goods = parseGoods(http::get(url));
         if (auto self = weak.lock()) {
-            std::lock_guard lock(self->m_goodsMutex);
-            self->m_goods = std::move(goods);
+            {
+                std::lock_guard lock(self->m_goodsMutex);
+                self->m_goods = std::move(goods);
+                self->m_firstGoodsAnswered = true;
+            }
+            self->m_goodsArrived.notify_all();
         }
     });
 }
 
 std::vector<OfferWallStoreItem> OfferWallClient::offerWallOwnedGoods() {
-    std::lock_guard lock(m_goodsMutex);
+    std::unique_lock lock(m_goodsMutex);
+    // The launch asks in the same turn as the client starts: let it see what
+    // the host answers rather than the empty list of before the answer.
+    if (m_connected && !m_firstGoodsAnswered)
+        m_goodsArrived.wait_for(lock, std::chrono::duration<double>(kFirstGoodsWaitSeconds),
+                                [this] { return m_firstGoodsAnswered; });
     return m_goods;
 }
 

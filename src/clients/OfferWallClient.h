@@ -23,6 +23,7 @@
 // identity the caller passes.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,9 +79,12 @@ public:
     // Returns at once; the balance is posted later as OfferWallPointsResponse
     // (the last known balance, 0 when none, if the fetch fails).
     void requestOfferWallPoints();
-    // A new list of the goods known to be owned (empty until some were bought
-    // and the list arrived).
+    // A new list of the goods the host says are owned (empty until some were
+    // bought). Asked while the list the client fetches when it starts is
+    // still under way, it waits for that answer, up to
+    // kFirstGoodsWaitSeconds; a host slower than that leaves the list empty.
     std::vector<OfferWallStoreItem> offerWallOwnedGoods();
+    static constexpr double kFirstGoodsWaitSeconds = 5.0;
 
     // A view framed for the screen (0, 0, 320, 460), already loading the
     // offer wall for the identity; it shows itself when added to a view and
@@ -119,6 +123,8 @@ private:
     bool m_connected = false;
     int m_lastBalance = 0;
     std::mutex m_goodsMutex;
+    std::condition_variable m_goodsArrived;
+    bool m_firstGoodsAnswered = false;
     std::vector<OfferWallStoreItem> m_goods;
     std::shared_ptr<View> m_goodsStore;
     std::weak_ptr<ViewController> m_orientationScreen;

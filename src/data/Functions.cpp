@@ -11,32 +11,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Md5.h"
 #include "platform/core/Regex.h"
+#include "platform/core/Utf8.h"
 
 namespace jc {
 
 namespace {
 
-// Splits UTF-8 text into its characters so that cutting never halves one.
-// A stray byte that starts no valid sequence counts as a character of its own.
-std::vector<std::string_view> characters(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + len > s.size())
-            len = 1;
-        for (size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                len = 1;
-                break;
-            }
-        }
-        out.push_back(s.substr(i, len));
-        i += len;
-    }
-    return out;
-}
+std::vector<std::string_view> characters(std::string_view s) { return utf8Characters(s); }
 
 std::string joinChars(const std::vector<std::string_view>& chars, size_t from, size_t count = std::string::npos) {
     std::string out;
@@ -130,6 +111,18 @@ std::string Functions::timeAgo(int64_t s) {
     return {};
 }
 
+std::string Functions::arrangePhoneNumber(std::string_view r, bool prefixed) {
+    auto c = characters(r);
+    const size_t n = c.size();
+    if (n > 10 || n < 4)
+        return std::string(r);
+    if (n >= (prefixed ? 7u : 8u))
+        return fullForm(c);
+    if (prefixed)
+        return shortForm(c);
+    return joinChars(c, 0, 3) + "-" + joinChars(c, 3);
+}
+
 std::optional<std::string> Functions::formatAsUSPhoneNumber(const std::optional<std::string>& phone) {
     if (!phone || phone->empty())
         return phone;
@@ -143,25 +136,11 @@ std::optional<std::string> Functions::formatAsUSPhoneNumber(const std::optional<
         prefix = "1";
         r.remove_prefix(1);
     }
-    if (!prefix.empty()) {
-        if (r.empty())
-            return prefix;
-        auto c = characters(r);
-        std::string body;
-        if (c.size() > 10 || c.size() < 4)
-            body = std::string(r);
-        else if (c.size() >= 7)
-            body = fullForm(c);
-        else
-            body = shortForm(c);
-        return prefix + " " + body;
-    }
-    auto c = characters(s);
-    if (c.size() >= 11 || c.size() <= 3)
-        return s;
-    if (c.size() >= 8)
-        return fullForm(c);
-    return joinChars(c, 0, 3) + "-" + joinChars(c, 3);
+    if (prefix.empty())
+        return arrangePhoneNumber(s, false);
+    if (r.empty())
+        return prefix;
+    return prefix + " " + arrangePhoneNumber(r, true);
 }
 
 bool Functions::validateEmailAddress(std::string_view email) {
@@ -210,7 +189,7 @@ int64_t Functions::indexOfString(std::string_view needle, std::string_view text)
     if (needle.empty())
         return -1;
     auto at = text.find(needle);
-    return at == std::string_view::npos ? -1 : static_cast<int64_t>(at);
+    return at == std::string_view::npos ? -1 : static_cast<int64_t>(utf8Length(text.substr(0, at)));
 }
 
 int64_t Functions::strpos(std::string_view text, std::string_view needle) { return indexOfString(needle, text); }
@@ -218,14 +197,15 @@ int64_t Functions::strpos(std::string_view text, std::string_view needle) { retu
 bool Functions::contains(std::string_view text, std::string_view needle) { return indexOfString(needle, text) >= 0; }
 
 std::string Functions::stringBetweenStrings(std::string_view a, std::string_view b, std::string_view text) {
-    auto start = indexOfString(a, text);
-    if (start < 0)
+    // Cut on the byte offsets of the matches; the positions above count characters.
+    auto start = a.empty() ? std::string_view::npos : text.find(a);
+    if (start == std::string_view::npos)
         return {};
-    std::string_view rest = text.substr(static_cast<size_t>(start) + a.size());
-    auto end = indexOfString(b, rest);
-    if (end < 0)
+    std::string_view rest = text.substr(start + a.size());
+    auto end = b.empty() ? std::string_view::npos : rest.find(b);
+    if (end == std::string_view::npos)
         return {};
-    return std::string(rest.substr(0, static_cast<size_t>(end)));
+    return std::string(rest.substr(0, end));
 }
 
 std::string Functions::padToLength(int64_t n, std::string_view text) {

@@ -2,8 +2,7 @@
 // as text, phone numbers for display, substring searches, the e-mail check,
 // a centred busy indicator and files in the documents folder.
 //
-// Positions in the substring operations are byte offsets into the UTF-8 text;
-// the callers search addresses, where bytes and characters coincide.
+// Texts are UTF-8; lengths and positions count characters (code points).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +36,9 @@ public:
     // "(555) 123-4567", "1 (555) 123-4567", "+1 (555) 123-4567", "555-1234", ...
     // Absent or empty text comes back unchanged.
     static std::optional<std::string> formatAsUSPhoneNumber(const std::optional<std::string>& phone);
+    // The display arrangement of a stripped number without its "+1" or "1"
+    // (`prefixed`) or of one that had none, by its length in characters.
+    static std::string arrangePhoneNumber(std::string_view number, bool prefixed);
 
     // True when the whole text is an address the (lower-case only) pattern admits.
     static bool validateEmailAddress(std::string_view email);

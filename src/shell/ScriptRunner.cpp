@@ -1,6 +1,7 @@
 #include "shell/ScriptRunner.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
 
@@ -15,6 +16,11 @@ ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, ScreenWidget& screen, 
     m_report = [](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
+    };
+    m_now = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid())
+            clock->start();
+        return double(clock->nsecsElapsed()) / 1e9;
     };
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &ScriptRunner::poll);
@@ -31,7 +37,7 @@ void ScriptRunner::next() {
         m_done(0);
         return;
     }
-    m_stepClock.start();
+    m_stepStart = m_now();
     poll();
 }
 
@@ -42,8 +48,11 @@ void ScriptRunner::poll() {
         return;
     }
     const auto& step = m_steps[m_index];
+    // One reading serves the step and the time limit, so that a step that
+    // was still waiting is never failed by a later reading.
+    const double elapsed = m_now() - m_stepStart;
     std::string why;
-    switch (attempt(step, why)) {
+    switch (attempt(step, elapsed, why)) {
         case Outcome::Passed:
             ++m_index;
             // Let the model's run loop and the painting catch up between steps.
@@ -53,7 +62,7 @@ void ScriptRunner::poll() {
             fail(step, why);
             return;
         case Outcome::Waiting:
-            if (double(m_stepClock.elapsed()) / 1000.0 >= step.seconds) {
+            if (elapsed >= step.seconds) {
                 fail(step, why.empty() ? "not so within " + std::to_string(int(step.seconds)) + " s" : why);
                 return;
             }
@@ -68,7 +77,7 @@ void ScriptRunner::fail(const ScriptStep& step, const std::string& why) {
     m_done(1);
 }
 
-ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, std::string& why) {
+ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, double elapsed, std::string& why) {
     using K = ScriptStep::Kind;
     ModelDriver driver(m_screen);
     auto limit = [&](const std::string& what) {
@@ -132,8 +141,7 @@ ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, std::string&
         }
         case K::Sleep:
             // Passes once its time is up; the wait is the point.
-            return double(m_stepClock.elapsed()) / 1000.0 >= step.seconds ? Outcome::Passed
-                                                                           : Outcome::Waiting;
+            return elapsed >= step.seconds ? Outcome::Passed : Outcome::Waiting;
     }
     return Outcome::Failed;
 }

@@ -2,7 +2,6 @@
 // Qt's event loop; waiting steps poll the model until their time limit.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -26,11 +25,15 @@ public:
     // Where messages go (standard error by default).
     void setReporter(std::function<void(const std::string&)> report) { m_report = std::move(report); }
 
+    // The clock that times the steps, in seconds from any fixed point (a
+    // monotonic clock by default). Read once per attempt of a step.
+    void setStepClock(std::function<double()> now) { m_now = std::move(now); }
+
 private:
     enum class Outcome { Passed, Waiting, Failed };
     void next();
     void poll();
-    Outcome attempt(const ScriptStep& step, std::string& why);
+    Outcome attempt(const ScriptStep& step, double elapsed, std::string& why);
     void fail(const ScriptStep& step, const std::string& why);
 
     std::vector<ScriptStep> m_steps;
@@ -39,7 +42,8 @@ private:
     std::function<void(const std::string&)> m_report;
     size_t m_index = 0;
     QTimer m_poll;
-    QElapsedTimer m_stepClock;
+    std::function<double()> m_now;
+    double m_stepStart = 0;
 };
 
 }  // namespace jc::shell

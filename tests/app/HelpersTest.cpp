@@ -162,6 +162,9 @@ TEST_F(Helpers, VerificationStepOneAnswers) {
     EXPECT_EQ(user->phone_number(), "5551234567");
     EXPECT_EQ(user->pin(), 100) << "only a PIN above 99 is stored";
     EXPECT_EQ(controller->phone_number(), "5551234567");
+    // The record written whole later carries what the store holds.
+    EXPECT_EQ(controller->myUserDetails()->phone_number(), "5551234567");
+    EXPECT_EQ(controller->myUserDetails()->pin(), 100);
 }
 
 TEST_F(Helpers, VerificationStepTwoEndsOnlyOnOneOrTwenty) {
@@ -183,6 +186,7 @@ TEST_F(Helpers, VerificationStepTwoEndsOnlyOnOneOrTwenty) {
         auto h = Database::initializedDatabase();
         EXPECT_TRUE(Database::getUserDetails(h)->verified());
         sqlite3_close(h);
+        EXPECT_TRUE(controller->myUserDetails()->verified());
         EXPECT_NE(controller->prankViewController(), oldScreen) << "the screens are built anew";
     }
 }

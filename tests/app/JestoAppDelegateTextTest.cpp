@@ -42,6 +42,11 @@ TEST(JestoAppDelegateText, FormatAsUSPhoneNumberDropsThePrefix) {
         {"+", "+"},
         {"555123456789", "555123456789"},
         {"1555123456789", "555123456789"},
+        // Lengths count characters, and no character is ever cut in half.
+        {"ééé5", "ééé-5"},
+        {"1日本語12", "(日本語) 12"},
+        {"+1日本語一二三四", "(日本語) 一二三-四"},
+        {"日本語一二三四五六七八", "日本語一二三四五六七八"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JestoAppDelegate::formatAsUSPhoneNumber(c.in), c.out) << c.in.value_or("(absent)");

@@ -11,11 +11,13 @@
 #include "data/Database.h"
 #include "data/service/GetNumberOfFreePranks.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TestDriver.h"
 #include "support/TempDir.h"
 
 #include <sqlite3.h>
@@ -176,6 +178,32 @@ TEST_F(Launch, AcceptStoresItSendsTheSecondCountAndFadesTheCover) {
     EXPECT_EQ(c->superview(), nullptr);
 }
 
+// Signing out writes the whole account record; the acceptance must be in it.
+TEST_F(Launch, AcceptedTermsStayAcceptedAfterTheRecordIsWrittenWhole) {
+    seed(false, "TOKEN12345");
+    launch();
+    settle();
+    ASSERT_TRUE(driver::pressAlertButton("Accept"));
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Logout"));
+    RunLoop::main().advance(1.0);
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_TRUE(storedAccepted());
+    settle();
+    TearDown();
+    SetUp();
+    launch();
+    EXPECT_FALSE(topAlert()) << "the terms are asked only once";
+}
+
+TEST_F(Launch, OwnedGoodsTheHostReportsAreLoggedAtLaunch) {
+    service.on("/offerwall/goods", "<goods><item><id>g1</id><name>Gold hat</name><price>2</price></item></goods>");
+    seed(true);
+    log::Capture captured;
+    launch();
+    EXPECT_TRUE(captured.contains("Owned good: g1 Gold hat (2 points)")) << captured.text();
+}
+
 TEST_F(Launch, AcceptedBeforeAsksNothingAndSendsEveryStartRequest) {
     seed(true);
     launch();
@@ -329,6 +357,30 @@ TEST_F(Launch, SignOutClearsOnlyTheTokenTheCountAndTheEmail) {
     EXPECT_EQ(controller->window()->transition().kind, ViewTransition::FlipFromRight);
     RunLoop::main().advance(1.0);
     EXPECT_EQ(controller->window()->transition().kind, ViewTransition::None);
+}
+
+// The new stack's view is first laid out inside the flip; it must come out
+// as usable as one built outside an animation.
+TEST_F(Launch, AfterSigningOutTheCallingScreenCanBeUsed) {
+    seed(true, "TOKEN12345");
+    launch();
+    settle();
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Logout"));
+    RunLoop::main().advance(1.0);
+    ASSERT_FALSE(controller->signedIn());
+    auto stack = shown<NavigationController>();
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->navigationBar()->frame().width, 320);
+    ASSERT_TRUE(driver::isShowing("JESTOCALL")) << driver::dumpTree();
+    ASSERT_TRUE(driver::tapText("Login")) << driver::dumpTree();
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "the sign-in screen is pushed";
+    ASSERT_TRUE(driver::tapBack());
+    RunLoop::main().advance(1.0);
+    ASSERT_TRUE(driver::tapText("Choose Prank")) << driver::dumpTree();
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "the chooser is pushed";
 }
 
 TEST_F(Launch, SignInFromACallingScreenWithNothingPushedRebuildsEveryScreen) {

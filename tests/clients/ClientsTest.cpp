@@ -39,6 +39,8 @@ protected:
             std::string page = req.matches[1];
             res.set_content(page == "points" ? pointsAnswer : page == "goods" ? goodsAnswer : "<html></html>",
                             "text/plain");
+            if (page == "goods")
+                std::this_thread::sleep_for(goodsDelay);
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -70,6 +72,7 @@ protected:
     std::mutex mutex;
     std::vector<std::string> adRequests, wallRequests;
     std::string adAnswer = "<ad><id>3</id><text>Buy more tokens</text><click>http://ads.example/go</click></ad>";
+    std::chrono::milliseconds goodsDelay{0};
     std::string pointsAnswer = "<points><user>u</user><balance>42</balance></points>";
     std::string goodsAnswer =
         "<goods><item><id>g1</id><name>Gold hat</name><description>Shiny</description><price>2</price></item>"
@@ -189,6 +192,17 @@ TEST_F(ClientHost, OfferWallStartsOnceAndPostsTheBalance) {
         EXPECT_EQ(r.find("b7e3d1f0"), std::string::npos) << "the password never travels: " << r;
 }
 
+// The launch asks for the owned goods in the turn that starts the client.
+TEST_F(ClientHost, OwnedGoodsAskedAsTheClientStartsAreWhatTheHostSays) {
+    goodsDelay = std::chrono::milliseconds(300);
+    auto client = OfferWallClient::requestOfferWallClient(std::make_shared<PointsDelegate>());
+    ASSERT_TRUE(client);
+    auto goods = client->offerWallOwnedGoods();
+    ASSERT_EQ(goods.size(), 2u);
+    EXPECT_EQ(goods[0].itemID, "g1");
+    EXPECT_EQ(goods[1].name, "Silver cane");
+}
+
 TEST_F(ClientHost, OfferWallPanelSlidesInAndRemovesItselfWhenClosed) {
     auto client = OfferWallClient::requestOfferWallClient(std::make_shared<PointsDelegate>());
     client->setOfferWallTransitionEffect(1);
@@ -197,7 +211,9 @@ TEST_F(ClientHost, OfferWallPanelSlidesInAndRemovesItselfWhenClosed) {
     EXPECT_NE(panel->url().find("/offerwall/wall?"), std::string::npos);
     EXPECT_NE(panel->url().find("user=me%40example.com"), std::string::npos);
 
+    auto window = Window::create();
     auto screen = View::initWithFrame({0, 0, 320, 460});
+    window->addSubview(screen);
     screen->addSubview(panel);
     EXPECT_EQ(panel->frame().y, -460) << "starts above the top edge";
     RunLoop::main().advance(0.25);

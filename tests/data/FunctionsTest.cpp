@@ -127,6 +127,12 @@ TEST(Functions, SubstringSearches) {
     EXPECT_EQ(Functions::padToLength(7, "abcdefg"), "abcdefg");
     EXPECT_EQ(Functions::padToLength(2, "ééé"), "éé...");
 
+    // Positions count characters, not bytes.
+    EXPECT_EQ(Functions::indexOfString("b", "aébé"), 2);
+    EXPECT_EQ(Functions::strpos("日本語=1", "="), 3);
+    EXPECT_EQ(Functions::indexOfString("é", "aébé"), 1);
+    EXPECT_EQ(Functions::stringBetweenStrings("«", "»", "x«é»y"), "é");
+
     EXPECT_EQ(Functions::stripPhoneNumber("+1 (555) 123-4567"), "+15551234567");
 }
 

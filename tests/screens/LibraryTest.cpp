@@ -531,6 +531,9 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     const std::string detail = shortRow->detailTextLabel()->text();
     EXPECT_TRUE(detail == Functions::timeAgo(120) + " - by bob" || detail == Functions::timeAgo(121) + " - by bob")
         << detail;
+    // On screen, not only in the cell's objects.
+    EXPECT_TRUE(driver::isShowing("Short")) << driver::dumpTree();
+    EXPECT_TRUE(driver::isShowing(detail));
 
     // Taller than five lines: five lines shown in a row sized for the whole text.
     const double h = text::sizeWithFontConstrainedToSize(longWords, Font::systemFontOfSize(16), {300, 20000}).height;

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -44,11 +45,13 @@ protected:
     }
 
     // Runs a script to its end; returns its exit code and what it reported.
-    int run(const std::string& text, std::string* report = nullptr) {
+    int run(const std::string& text, std::string* report = nullptr, std::function<double()> clock = {}) {
         auto parsed = parseScript(text);
         EXPECT_EQ(parsed.error, "");
         int code = -1;
         ScriptRunner runner(parsed.steps, *screen, [&](int c) { code = c; });
+        if (clock)
+            runner.setStepClock(std::move(clock));
         std::string said;
         runner.setReporter([&](const std::string& line) { said += line + "\n"; });
         runner.start();
@@ -103,6 +106,19 @@ TEST_F(ScriptRunnerTest, AFailingStepEndsTheScriptAndIsNamed) {
         EXPECT_EQ(run(c.script, &report), 1) << c.script;
         EXPECT_NE(report.find(c.message), std::string::npos) << report;
     }
+}
+
+// A step clock that moves on by a fixed amount at every reading, so a step
+// read twice in one attempt would see its time run out between the readings.
+TEST_F(ScriptRunnerTest, ASleepPassesWhenItsTimeIsUpAndNeverFailsOnItsOwn) {
+    double now = 0;
+    auto clock = [&now] { return now += 0.3; };
+    std::string report;
+    EXPECT_EQ(run("sleep 1\nsleep 2\n", &report, clock), 0) << report;
+    // A waiting step still fails at its limit on the same clock.
+    now = 0;
+    EXPECT_EQ(run("wait-text \"Never shown\" 1\n", &report, clock), 1);
+    EXPECT_NE(report.find("was not shown within 1 s"), std::string::npos) << report;
 }
 
 }  // namespace

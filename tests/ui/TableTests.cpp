@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
 using namespace jc;
@@ -50,6 +51,43 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<List> list;
 };
+
+// A cell class of its own, made through the constructor rather than initWithStyle.
+struct OwnCell : TableViewCell {
+    OwnCell() : TableViewCell(TableViewCellStyle::Subtitle, std::string("Own")) {}
+};
+struct OwnCells : List {
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                                  IndexPath ip) override {
+        auto cell = std::make_shared<OwnCell>();
+        cell->textLabel()->setText(rows[size_t(ip.row)]);
+        cell->detailTextLabel()->setText("detail " + std::to_string(ip.row));
+        return cell;
+    }
+};
+
+TEST_F(TableTest, EveryCellShowsItsLabelsInItsContentViewHoweverItIsMade) {
+    auto own = std::make_shared<OwnCells>();
+    own->rows = {"first", "second"};
+    auto table = TableView::initWithFrameStyle({0, 0, 320, 460}, TableViewStyle::Plain);
+    table->setDataSource(own);
+    window->addSubview(table);
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (int r = 0; r < 2; ++r) {
+        auto cell = table->cellForRowAtIndexPath({0, r});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->contentView()->superview(), cell);
+        EXPECT_EQ(cell->textLabel()->window(), window);
+        EXPECT_GT(cell->textLabel()->frame().width, 0);
+    }
+    EXPECT_TRUE(driver::isShowing("first"));
+    EXPECT_TRUE(driver::isShowing("detail 1"));
+    // Laid out on its own, outside a table, it has its content view too.
+    auto loose = std::make_shared<OwnCell>();
+    loose->layoutIfNeeded();
+    EXPECT_EQ(loose->contentView()->superview(), loose);
+}
 
 TEST_F(TableTest, CellsAreAskedForWhenTheTableIsLaidOutNotAtReload) {
     auto table = TableView::initWithFrameStyle({0, 0, 320, 460}, TableViewStyle::Plain);

@@ -3,6 +3,9 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 using namespace jc;
@@ -116,7 +119,9 @@ TEST_F(ViewTest, ChangesBumpTheChangeCounter) {
 }
 
 TEST_F(ViewTest, FadeAndSlideRunOnTheRunLoopClock) {
+    auto w = Window::create();
     auto v = View::initWithFrame({0, 0, 100, 100});
+    w->addSubview(v);
     bool stopped = false;
     View::beginAnimations("fade");
     View::setAnimationDuration(1.0);
@@ -156,6 +161,46 @@ TEST_F(ViewTest, FlipTransitionShowsItsProgressAndEnds) {
     EXPECT_NEAR(w->transition().progress, 0.5, 0.05);
     RunLoop::main().advance(0.6);
     EXPECT_EQ(w->transition().kind, ViewTransition::None);
+}
+
+// A screen built inside an animation block (a flip that brings in a new
+// stack) is laid out as one built outside it, and shows so at once.
+TEST_F(ViewTest, ViewsFirstLaidOutInsideAnAnimationGetTheLayoutOfOutsideOne) {
+    auto build = [] {
+        auto root = ViewController::create();
+        root->view()->addSubview(Label::initWithFrame({20, 10, 200, 30}));
+        root->view()->subviews().back()->setAutoresizingMask(AutoresizingFlexibleWidth);
+        root->view()->setFrame({0, 80, 320, 460});
+        auto nav = NavigationController::initWithRootViewController(root);
+        return std::make_pair(nav, root);
+    };
+    auto frames = [](const std::shared_ptr<NavigationController>& nav, const std::shared_ptr<ViewController>& root) {
+        return std::vector<Rect>{nav->view()->frame(), nav->navigationBar()->frame(), root->view()->frame(),
+                                 root->view()->subviews().back()->frame()};
+    };
+    auto w = Window::create();
+    w->makeKeyAndVisible();
+    auto [outsideNav, outsideRoot] = build();
+    w->addSubview(outsideNav->view());
+    const auto expected = frames(outsideNav, outsideRoot);
+    outsideNav->view()->removeFromSuperview();
+    ASSERT_EQ(expected[1].width, 320);
+
+    auto [nav, root] = build();
+    View::beginAnimations();
+    View::setAnimationDuration(1.0);
+    View::setAnimationTransitionForView(ViewTransition::FlipFromRight, w, false);
+    w->addSubview(nav->view());
+    View::commitAnimations();
+    EXPECT_EQ(frames(nav, root), expected) << "at once";
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(frames(nav, root), expected) << "after the flip";
+
+    // A view already in the window still moves over the animation.
+    View::animateWithDuration(1.0, [&] { nav->navigationBar()->setFrame({0, 100, 320, 44}); });
+    EXPECT_EQ(nav->navigationBar()->frame().y, 0);
+    RunLoop::main().advance(1.0);
+    EXPECT_EQ(nav->navigationBar()->frame().y, 100);
 }
 
 TEST_F(ViewTest, SettingAValueDirectlyStopsItsAnimation) {

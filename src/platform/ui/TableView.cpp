@@ -63,7 +63,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::optional<std::string
 std::shared_ptr<TableViewCell> TableViewCell::initWithStyle(TableViewCellStyle style,
                                                             std::optional<std::string> reuseIdentifier) {
     auto c = std::shared_ptr<TableViewCell>(new TableViewCell(style, std::move(reuseIdentifier)));
-    c->addSubview(c->m_contentView);
+    c->installContentView();
     c->setNeedsLayout();
     c->layoutIfNeeded();
     return c;
@@ -137,7 +137,16 @@ void TableViewCell::endTracking(Point, bool inside) {
 
 void TableViewCell::cancelTracking() { setHighlighted(false); }
 
+void TableViewCell::installContentView() {
+    if (m_contentView->superview().get() == this)
+        return;
+    // Above the background view, below the accessory view.
+    const bool background = m_backgroundView && m_backgroundView->superview().get() == this;
+    insertSubviewAtIndex(m_contentView, background ? 1 : 0);
+}
+
 void TableViewCell::layoutSubviews() {
+    installContentView();
     Rect b = bounds();
     double accessory = 0;
     if (m_accessoryView) {
@@ -381,6 +390,8 @@ void TableView::tile() {
             auto cell = ds->tableViewCellForRowAtIndexPath(me, row.ip);
             if (!cell)
                 cell = TableViewCell::initWithStyle(TableViewCellStyle::Default, std::nullopt);
+            // A cell class made through its own constructor gets its content view here.
+            cell->installContentView();
             cell->m_table = me;
             cell->setFrame(row.rect);
             cell->setSelected(m_selected == row.ip);

@@ -72,8 +72,11 @@ public:
     void cancelTracking() override;
 
 protected:
+    // A cell made this way (a subclass) gets its content view in the cell as
+    // soon as it is laid out or placed in a table, as initWithStyle gives it.
     TableViewCell(TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
     void layoutSubviews() override;
+    void installContentView();
 
 private:
     friend class TableView;

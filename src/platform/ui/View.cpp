@@ -352,7 +352,10 @@ std::shared_ptr<View> View::initWithFrame(Rect frame) {
 }
 
 void View::setFrame(Rect frame) {
-    if (!t_contexts.empty()) {
+    // Only a view in a window is seen to move. One that is not (being built,
+    // or first laid out before it is added) takes its frame at once, so that
+    // it is laid out inside an animation block as it would be outside one.
+    if (!t_contexts.empty() && windowRaw()) {
         AnimContext::Change ch;
         ch.view = weak_from_this();
         ch.prop = Prop::Frame;
