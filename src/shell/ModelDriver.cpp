@@ -42,7 +42,8 @@ bool ModelDriver::tap(const std::string& target, std::string& why) {
     }
     if (window) {
         auto hit = window->hitTest(at);
-        bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) || v->isDescendantOfView(hit.get()));
+        bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) ||
+                               (!layout::takesTouches(*v) && v->isDescendantOfView(hit.get())));
         if (!reaches) {
             why = "\"" + target + "\" is covered by " +
                   (hit ? layout::describe(*hit) + ", which takes the tap" : std::string("nothing that takes touches"));

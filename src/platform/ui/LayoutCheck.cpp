@@ -76,13 +76,16 @@ std::string barName(const View& v) {
     return "the toolbar";
 }
 
-// A view that takes touches and that a user expects to tap.
-bool isTouchable(const View& v) {
+}  // namespace
+
+bool takesTouches(const View& v) {
     if (!v.isUserInteractionEnabled())
         return false;
     return dynamic_cast<const Control*>(&v) || dynamic_cast<const TableViewCell*>(&v) ||
            dynamic_cast<const WebView*>(&v) || dynamic_cast<const PickerView*>(&v);
 }
+
+namespace {
 
 // Where the text lines of a label sit inside it (view coordinates).
 Rect labelTextBox(const Label& l) {
@@ -454,7 +457,7 @@ Report check() {
     for (auto& n : scene.nodes()) {
         const View& v = *n.view;
         // While an alert or sheet is up, only it can be touched.
-        bool touchable = isTouchable(v) && (!panel || n.window > 0);
+        bool touchable = takesTouches(v) && (!panel || n.window > 0);
         if (touchable)
             checkTouchable(scene, n, keyboard, report.faults);
         checkText(n, report.faults, report.allowed);

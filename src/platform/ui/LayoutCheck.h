@@ -66,6 +66,9 @@ Rect visibleRect(const View& v);
 // The first view painted after `view` (and outside it) whose content covers
 // the point (screen points), or null.
 std::shared_ptr<View> viewDrawnOver(const std::shared_ptr<View>& view, Point p);
+// A control a user expects to tap: a button, field, switch, segmented
+// control, bar item, table row, web view or picker that takes touches.
+bool takesTouches(const View& v);
 // True while the on-screen keyboard is up over the key window.
 bool keyboardShown();
 

@@ -163,7 +163,9 @@ bool tapPointOf(const std::shared_ptr<View>& view, Point c) {
     if (!hit)
         return failWith(name + ": nothing takes a tap at " + pointText(c));
     // A view that takes no touches itself is tapped through what holds it.
-    if (hit != view && !hit->isDescendantOfView(view.get()) && !view->isDescendantOfView(hit.get()))
+    bool reaches = hit == view || hit->isDescendantOfView(view.get()) ||
+                   (!layout::takesTouches(*view) && view->isDescendantOfView(hit.get()));
+    if (!reaches)
         return failWith(name + " is covered at " + pointText(c) + " by " + layout::describe(*hit) + ", which takes the tap");
     if (auto over = layout::viewDrawnOver(view, c))
         return failWith(name + " is drawn over at " + pointText(c) + " by " + layout::describe(*over));
