@@ -38,6 +38,8 @@ namespace {
 constexpr double kSlack = 0.5;
 // The painter lets text spill this far outside its box before it clips it.
 constexpr double kTextSpill = 2.0;
+// A view drawn at less than this opacity does not hide what lies under it.
+constexpr double kSeeThrough = 0.5;
 
 bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
@@ -143,6 +145,7 @@ struct Node {
     std::shared_ptr<View> view;
     Rect frame;    // screen points
     Rect visible;  // cut by the clipping ancestors and the screen
+    double opacity = 1;  // its alpha times its ancestors'
     size_t end = 0;  // one past the last node of its subtree
     int window = 0;
 };
@@ -174,6 +177,9 @@ public:
                 i = o.end - 1;
                 continue;
             }
+            // Mostly see-through (a cover fading out) hides nothing.
+            if (o.opacity < kSeeThrough)
+                continue;
             Rect c = contentBox(*o.view);
             if (c.isEmpty())
                 continue;
@@ -185,14 +191,15 @@ public:
     }
 
 private:
-    size_t add(const std::shared_ptr<View>& v, Rect clip, int window) {
+    size_t add(const std::shared_ptr<View>& v, Rect clip, int window, double opacity = 1) {
         size_t at = m_nodes.size();
         Rect frame = screenRect(*v);
-        m_nodes.push_back({v, frame, frame.intersection(clip), 0, window});
+        opacity *= v->alpha();
+        m_nodes.push_back({v, frame, frame.intersection(clip), opacity, 0, window});
         Rect inner = v->clipsToBounds() ? clip.intersection(frame) : clip;
         for (auto& s : v->subviews())
             if (shown(*s))
-                add(s, inner, window);
+                add(s, inner, window, opacity);
         m_nodes[at].end = m_nodes.size();
         return at;
     }
