@@ -52,6 +52,10 @@ public:
 };
 
 TEST_F(LayoutCheckTest, AScreenWhoseControlsShowAndWhoseTextsFitPasses) {
+    // A clear button behind everything that ends editing is a backdrop, not a control.
+    auto backdrop = Button::buttonWithType(ButtonType::Custom);
+    backdrop->setFrame(root->bounds());
+    root->insertSubviewAtIndex(backdrop, 0);
     label({20, 100, 280, 21}, "Number to prank");
     auto shrinking = label({20, 130, 100, 21}, "A title that shrinks to fit");
     shrinking->setAdjustsFontSizeToFitWidth(true);

@@ -237,6 +237,12 @@ Rect statusBarRect() { return {0, 0, Screen::bounds().width, Screen::statusBarHe
 
 void checkTouchable(const Scene& scene, const Node& n, bool keyboard, std::vector<Finding>& out) {
     const View& v = *n.view;
+    // A control that paints nothing is a hot spot over what shows under it;
+    // one that fills its container is a backdrop (a tap beside the fields
+    // ends editing), not something a user aims at.
+    bool paintsNothing = contentBox(v).isEmpty();
+    if (auto parent = v.superview(); paintsNothing && parent && inside(parent->bounds(), v.frame()))
+        return;
     // Containers: every ancestor but the window, then the screen. Content of
     // a scroll view may lie outside it (scrolled away); it is only cut there.
     Rect r = n.frame;
@@ -277,7 +283,7 @@ void checkTouchable(const Scene& scene, const Node& n, bool keyboard, std::vecto
         out.push_back(finding(n, "lies under the on-screen keyboard " + rectText(Window::keyboardFrame())));
         return;
     }
-    if (auto over = scene.drawnOver(n, n.visible, true)) {
+    if (auto over = paintsNothing ? nullptr : scene.drawnOver(n, n.visible, true)) {
         out.push_back(finding(n, "is drawn over by " + named(*over)));
         return;
     }
