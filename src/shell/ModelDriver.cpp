@@ -28,7 +28,11 @@ bool ModelDriver::tap(const std::string& target, std::string& why) {
         return false;
     }
     auto window = m_screen.touchWindow();
-    Rect r = v->convertRectToView(v->bounds(), nullptr).intersection(Screen::bounds());
+    Rect r = layout::visibleRect(*v);
+    if (r.isEmpty()) {
+        why = "\"" + target + "\" shows nothing of itself (outside the screen or its container)";
+        return false;
+    }
     Point at = r.center();
     // Tap where the user would; say so when something else lies on top.
     if (window && window == Application::shared().keyWindow() && m_screen.keyboardShown() &&
@@ -38,9 +42,15 @@ bool ModelDriver::tap(const std::string& target, std::string& why) {
     }
     if (window) {
         auto hit = window->hitTest(at);
-        bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) || v->isDescendantOfView(hit.get()));
+        bool reaches = hit && (hit == v || hit->isDescendantOfView(v.get()) ||
+                               (!layout::takesTouches(*v) && v->isDescendantOfView(hit.get())));
         if (!reaches) {
-            why = "\"" + target + "\" is covered by " + (hit ? hit->className() : std::string("nothing that takes touches"));
+            why = "\"" + target + "\" is covered by " +
+                  (hit ? layout::describe(*hit) + ", which takes the tap" : std::string("nothing that takes touches"));
+            return false;
+        }
+        if (auto over = layout::viewDrawnOver(v, at)) {
+            why = "\"" + target + "\" is drawn over by " + layout::describe(*over);
             return false;
         }
     }
@@ -152,5 +162,10 @@ bool ModelDriver::press(const std::string& title, std::string& why) {
 }
 
 std::string ModelDriver::dumpTree() const { return driver::dumpTree(); }
+
+layout::Report ModelDriver::checkLayout() const {
+    m_screen.modelChanged();
+    return layout::check();
+}
 
 }  // namespace jc::shell

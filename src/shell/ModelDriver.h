@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LayoutCheck.h"
 
 namespace jc {
 class View;
@@ -39,6 +40,8 @@ public:
     bool press(const std::string& title, std::string& why);
 
     std::string dumpTree() const;
+    // The layout check of what the screen shows now.
+    layout::Report checkLayout() const;
 
 private:
     ScreenWidget& m_screen;

@@ -69,7 +69,7 @@ ParsedScript parseScript(const std::string& text) {
         {"wait-alert", {K::WaitAlert, 0, 2}}, {"wait-sheet", {K::WaitSheet, 0, 2}},
         {"press", {K::Press, 1, 0}},       {"scroll", {K::Scroll, 2, 0}},
         {"screenshot", {K::Screenshot, 1, 0}}, {"dump-tree", {K::DumpTree, 1, 0}},
-        {"sleep", {K::Sleep, 1, 0}},
+        {"sleep", {K::Sleep, 1, 0}},       {"check-layout", {K::CheckLayout, 0, 0}},
     };
 
     ParsedScript result;
@@ -143,6 +143,8 @@ ParsedScript parseScript(const std::string& text) {
                 }
                 break;
             }
+            case K::CheckLayout:
+                break;
             default:
                 step.target = w[1];
                 break;

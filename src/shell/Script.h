@@ -24,6 +24,7 @@ struct ScriptStep {
         Screenshot,  // screenshot FILE
         DumpTree,    // dump-tree FILE
         Sleep,       // sleep SECONDS
+        CheckLayout, // check-layout
     };
     Kind kind = Kind::Sleep;
     int line = 0;

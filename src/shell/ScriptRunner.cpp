@@ -139,6 +139,17 @@ ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, double elaps
             out.write(json.data(), qint64(json.size()));
             return Outcome::Passed;
         }
+        case K::CheckLayout: {
+            auto report = driver.checkLayout();
+            for (auto& a : report.allowed)
+                m_report("script: step " + std::to_string(m_index + 1) + " allows: " + a.line());
+            if (report.usable())
+                return Outcome::Passed;
+            why = "the screen is not usable:\n" + report.text();
+            if (!why.empty() && why.back() == '\n')
+                why.pop_back();
+            return Outcome::Failed;
+        }
         case K::Sleep:
             // Passes once its time is up; the wait is the point.
             return elapsed >= step.seconds ? Outcome::Passed : Outcome::Waiting;

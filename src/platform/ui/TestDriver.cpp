@@ -1,5 +1,8 @@
 #include "platform/ui/TestDriver.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -79,14 +83,6 @@ bool blockedByPanel(const std::shared_ptr<View>& v) {
     return p && !v->isDescendantOfView(p.get());
 }
 
-template <class T>
-std::shared_ptr<T> ancestor(const std::shared_ptr<View>& v) {
-    for (auto a = v; a; a = a->superview())
-        if (auto t = std::dynamic_pointer_cast<T>(a))
-            return t;
-    return nullptr;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<View>> findAllByText(const std::string& text) {
@@ -141,88 +137,142 @@ bool tapAt(double x, double y) {
     return Application::shared().tap(x, y);
 }
 
-bool tap(const std::shared_ptr<View>& view) {
-    if (!view)
-        return false;
-    layoutAll();
-    if (!view->isVisibleOnScreen() || blockedByPanel(view))
-        return false;
-    auto window = view->window();
-    Rect r = view->convertRectToView(view->bounds(), nullptr);
-    Point c = r.center();
-    auto hit = window->hitTest(c);
-    if (hit && (hit == view || hit->isDescendantOfView(view.get()))) {
-        window->tap(c);
-        return true;
-    }
-    // Covered, or a view that takes no touches itself: act on what it belongs to.
-    if (auto control = ancestor<Control>(view)) {
-        if (!control->isEnabled() || !control->isUserInteractionEnabled())
-            return false;
-        if (!control->beginTracking(c))
-            return false;
-        control->endTracking(c, true);
-        return true;
-    }
-    if (auto cell = ancestor<TableViewCell>(view)) {
-        auto table = ancestor<TableView>(cell);
-        if (!table)
-            return false;
-        auto ip = table->indexPathForCell(cell);
-        return ip && table->tapRowAtIndexPath(*ip);
-    }
-    if (hit) {
-        window->tap(c);
-        return true;
-    }
+namespace {
+
+std::string g_failure;
+
+bool failWith(std::string why) {
+    g_failure = std::move(why);
+    std::fprintf(stderr, "driver: %s\n", g_failure.c_str());
     return false;
+}
+
+std::string pointText(Point p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%g, %g)", std::round(p.x * 10) / 10, std::round(p.y * 10) / 10);
+    return buf;
+}
+
+// Taps the point where `view` shows, when a finger there would reach it.
+bool tapPointOf(const std::shared_ptr<View>& view, Point c) {
+    std::string name = layout::describe(*view);
+    auto window = view->window();
+    if (window == Application::shared().keyWindow() && layout::keyboardShown() &&
+        Window::keyboardFrame().contains(c))
+        return failWith(name + " is under the on-screen keyboard at " + pointText(c));
+    auto hit = window->hitTest(c);
+    if (!hit)
+        return failWith(name + ": nothing takes a tap at " + pointText(c));
+    // A view that takes no touches itself is tapped through what holds it.
+    bool reaches = hit == view || hit->isDescendantOfView(view.get()) ||
+                   (!layout::takesTouches(*view) && view->isDescendantOfView(hit.get()));
+    if (!reaches)
+        return failWith(name + " is covered at " + pointText(c) + " by " + layout::describe(*hit) + ", which takes the tap");
+    if (auto over = layout::viewDrawnOver(view, c))
+        return failWith(name + " is drawn over at " + pointText(c) + " by " + layout::describe(*over));
+    window->tap(c);
+    return true;
+}
+
+// The checks before any tap on a view; the visible part of it, or nullopt.
+std::optional<Rect> tappable(const std::shared_ptr<View>& view) {
+    if (!view) {
+        failWith("no such view on screen");
+        return std::nullopt;
+    }
+    layoutAll();
+    std::string name = layout::describe(*view);
+    if (!view->isVisibleOnScreen()) {
+        failWith(name + " is not on screen");
+        return std::nullopt;
+    }
+    if (blockedByPanel(view)) {
+        failWith(name + " is behind " + layout::describe(*ModalPanel::topPanel()));
+        return std::nullopt;
+    }
+    Rect r = layout::visibleRect(*view);
+    if (r.isEmpty()) {
+        failWith(name + " shows nothing of itself (outside the screen or its container)");
+        return std::nullopt;
+    }
+    return r;
+}
+
+}  // namespace
+
+const std::string& lastFailure() { return g_failure; }
+
+bool tap(const std::shared_ptr<View>& view) {
+    auto r = tappable(view);
+    return r && tapPointOf(view, r->center());
 }
 
 bool tapText(const std::string& text) {
     auto v = findByText(text);
+    if (!v)
+        return failWith("no view on screen shows \"" + text + "\"");
     if (auto seg = std::dynamic_pointer_cast<SegmentedControl>(v)) {
         for (int i = 0; i < seg->numberOfSegments(); i++)
             if (seg->titleForSegmentAtIndex(i) == text) {
-                if (blockedByPanel(seg) || !seg->isVisibleOnScreen())
+                auto shown = tappable(seg);
+                if (!shown)
                     return false;
-                seg->tapSegment(i);
-                return true;
+                Rect r = seg->convertRectToView(seg->rectForSegment(i), nullptr).intersection(*shown);
+                if (r.isEmpty())
+                    return failWith("the segment \"" + text + "\" does not show");
+                return tapPointOf(seg, r.center());
             }
     }
     return tap(v);
 }
 
-bool tapOutlet(const std::string& name) { return tap(findByOutlet(name)); }
+bool tapOutlet(const std::string& name) {
+    auto v = findByOutlet(name);
+    if (!v)
+        return failWith("no view on screen has the outlet " + name);
+    return tap(v);
+}
 
 bool tapRow(const std::shared_ptr<TableView>& table, IndexPath ip) {
-    if (!table || !table->isVisibleOnScreen() || blockedByPanel(table))
+    if (!tappable(table))
         return false;
-    layoutAll();
     table->scrollToRowAtIndexPath(ip, TableViewScrollPosition::None, false);
-    table->layoutIfNeeded();
-    if (auto cell = table->cellForRowAtIndexPath(ip))
-        return tap(cell);
-    return table->tapRowAtIndexPath(ip);
+    layoutAll();
+    auto cell = table->cellForRowAtIndexPath(ip);
+    if (!cell)
+        return failWith("the table has no row " + std::to_string(ip.row) + " in section " + std::to_string(ip.section));
+    return tap(cell);
 }
 
 bool tapBack() {
     layoutAll();
-    std::shared_ptr<NavigationBar> bar;
+    std::shared_ptr<View> back;
     for (auto& root : touchableRoots())
         collect(root, [&](const std::shared_ptr<View>& v) {
             if (auto b = std::dynamic_pointer_cast<NavigationBar>(v); b && b->backButtonTitle())
-                bar = b;
+                for (auto& s : b->subviews())
+                    if (s->outletName() == "backButton")
+                        back = s;
         });
-    return bar && bar->pressBack();
+    if (!back)
+        return failWith("no back button on screen");
+    return tap(back);
+}
+
+std::string usabilityReport() {
+    layoutAll();
+    auto report = layout::check();
+    return report.usable() ? std::string() : report.text();
 }
 
 bool type(const std::shared_ptr<TextField>& field, const std::string& text) {
     if (!field)
-        return false;
+        return failWith("no text field");
     if (!field->isEditing()) {
-        tap(field);
-        if (!field->isEditing() && !field->becomeFirstResponder())
+        if (!tap(field))
             return false;
+        if (!field->isEditing())
+            return failWith(layout::describe(*field) + " did not start editing when tapped");
     }
     // One character (a whole UTF-8 sequence) per key press.
     size_t i = 0;
@@ -276,12 +326,11 @@ std::shared_ptr<ActionSheet> currentSheet() { return std::dynamic_pointer_cast<A
 bool pressAlertButton(const std::string& title) {
     auto p = ModalPanel::topPanel();
     if (!p)
-        return false;
+        return failWith("no alert or sheet is shown");
     int i = p->indexOfButtonWithTitle(title);
-    if (i < 0)
-        return false;
-    p->pressButtonAtIndex(i);
-    return true;
+    if (i < 0 || !p->buttonAtIndex(i))
+        return failWith(layout::describe(*p) + " has no button \"" + title + "\"");
+    return tap(p->buttonAtIndex(i));
 }
 
 void advance(double seconds) {

@@ -32,9 +32,14 @@ std::vector<std::string> visibleTexts();
 bool isShowing(const std::string& text);
 
 // --- touching
-// A tap on the view as a finger would make it at the view's centre; when
-// another view covers that point, the tap still goes to this one. False when
-// the view is not on screen, is disabled, or an alert or sheet covers it.
+// A tap on the view as a finger would make it, at the centre of the part of
+// it that shows, through hit testing. It fails (false, and lastFailure()
+// says why, naming the covering view; the reason is also written to standard
+// error) when the view is not on screen, when an alert, a sheet or the
+// on-screen keyboard lies over it, when another view drawn over that point
+// hides it (even one that lets touches through), or when the tap would go to
+// another view. A view that takes no touches itself (a cell's label) is
+// tapped through what holds it.
 bool tap(const std::shared_ptr<View>& view);
 bool tapText(const std::string& text);
 bool tapOutlet(const std::string& name);
@@ -44,6 +49,13 @@ bool tapRow(const std::shared_ptr<TableView>& table, IndexPath ip);
 bool tapBack();
 // A tap at a point of the screen.
 bool tapAt(double x, double y);
+// Why the last tap, press or typing failed.
+const std::string& lastFailure();
+
+// --- usability
+// The layout check of what is on screen now (platform/ui/LayoutCheck.h):
+// empty when every control can be seen and reached and every text fits.
+std::string usabilityReport();
 
 // --- typing
 // Starts editing the field (a tap) and types the text one character at a
@@ -59,7 +71,7 @@ bool pressReturn();
 std::shared_ptr<ModalPanel> currentPanel();
 std::shared_ptr<AlertView> currentAlert();
 std::shared_ptr<ActionSheet> currentSheet();
-// Presses the button with that title on the alert or sheet on top.
+// Taps the button with that title on the alert or sheet on top.
 bool pressAlertButton(const std::string& title);
 
 // --- time
