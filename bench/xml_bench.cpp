@@ -1,12 +1,15 @@
 // The record-list reader on a 5 MB history answer, against bare expat with
-// empty handlers on the same bytes. Target: at least 0.7 times bare expat's
-// throughput.
+// empty handlers on the same bytes, in alternating rounds. The reader's time
+// counts the freeing of its records: a user waits for both. Target: at least
+// 0.8 times bare expat's throughput (reader_ratio).
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <sys/resource.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include "Rounds.h"
 
 #include "data/service/RecordLists.h"
 #include "platform/core/XmlParser.h"
@@ -35,61 +38,82 @@ const std::string& historyAnswer() {
     return xml;
 }
 
-long maxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Peak resident size of this process in KiB since the last resetPeak().
+long peakRssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
-void BM_RecordListReader(benchmark::State& state) {
-    auto parser = jc::XmlParser::initWithData(historyAnswer());
-    size_t records = 0;
-    for (auto _ : state) {
-        auto reader = std::make_unique<jc::RecordListReader<jc::HistoryPrank>>(jc::lists::history());
-        bool ok = reader->parse(*parser);
-        benchmark::DoNotOptimize(ok);
-        // The records outlive the reader in the program; freeing them is not
-        // the reader's work.
-        state.PauseTiming();
-        records = reader->records().size();
-        reader.reset();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = double(records);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(historyAnswer().size()));
+// The peak resident size is the process's whole-life figure unless it is
+// reset: without this every repetition after the first reads the first one's
+// peak and shows no growth.
+bool resetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return bool(out);
 }
-BENCHMARK(BM_RecordListReader)->Unit(benchmark::kMillisecond);
 
-// The platform parser with a delegate that does nothing: what the reader
-// costs beyond the parser it stands on.
 struct EmptyDelegate : jc::XmlParserDelegate {};
-
-void BM_PlatformParserEmptyDelegate(benchmark::State& state) {
-    auto parser = jc::XmlParser::initWithData(historyAnswer());
-    EmptyDelegate empty;
-    parser->setDelegate(&empty);
-    for (auto _ : state) benchmark::DoNotOptimize(parser->parse());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(historyAnswer().size()));
-}
-BENCHMARK(BM_PlatformParserEmptyDelegate)->Unit(benchmark::kMillisecond);
 
 void XMLCALL emptyStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL emptyEnd(void*, const XML_Char*) {}
 void XMLCALL emptyText(void*, const XML_Char*, int) {}
 
-void BM_BareExpat(benchmark::State& state) {
-    const std::string& xml = historyAnswer();
-    for (auto _ : state) {
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(p, emptyStart, emptyEnd);
-        XML_SetCharacterDataHandler(p, emptyText);
-        auto status = XML_Parse(p, xml.data(), int(xml.size()), 1);
-        benchmark::DoNotOptimize(status);
-        XML_ParserFree(p);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xml.size()));
+bool bareExpat(const std::string& xml) {
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(p, emptyStart, emptyEnd);
+    XML_SetCharacterDataHandler(p, emptyText);
+    auto status = XML_Parse(p, xml.data(), int(xml.size()), 1);
+    XML_ParserFree(p);
+    return status == XML_STATUS_OK;
 }
-BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
+
+// Each round: bare expat, the platform parser with a delegate that does
+// nothing (what the reader's parser costs beyond expat) and the reader with
+// the freeing of its records, in turning order.
+void BM_RecordListReaderAgainstBareExpat(benchmark::State& state) {
+    const std::string& xml = historyAnswer();
+    auto parser = jc::XmlParser::initWithData(xml);
+    size_t records = 0;
+    bool ok = true;
+    jcbench::Rounds rounds;
+    rounds.add("expat", [&] { return jcbench::timed([&] { ok &= bareExpat(xml); }); });
+    rounds.add("parser", [&] {
+        EmptyDelegate empty;
+        return jcbench::timed([&] {
+            parser->setDelegate(&empty);
+            ok &= parser->parse();
+            parser->setDelegate(nullptr);
+        });
+    });
+    rounds.add("reader", [&] {
+        return jcbench::timed([&] {
+            auto reader = std::make_unique<jc::RecordListReader<jc::HistoryPrank>>(jc::lists::history());
+            ok &= reader->parse(*parser);
+            records = reader->records().size();
+            reader.reset();
+        });
+    });
+    for (auto _ : state)
+        rounds.round();
+    if (!ok)
+        state.SkipWithError("a parse failed");
+    rounds.report(state);
+    state.counters["records"] = double(records);
+    state.counters["reader_ratio"] = rounds.seconds(0) / rounds.seconds(2);
+    state.counters["parser_ratio"] = rounds.seconds(0) / rounds.seconds(1);
+}
+BENCHMARK(BM_RecordListReaderAgainstBareExpat)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Apply([](benchmark::internal::Benchmark* b) { jcbench::withMinMax(b); });
 
 // A 50 MB answer read the way the history request reads it: the bytes go to
 // the parser without a copy and are let go once the records are made. The
@@ -99,7 +123,11 @@ void BM_RecordListReader50MBMemory(benchmark::State& state) {
         state.PauseTiming();
         std::string bytes = makeHistoryAnswer(50 * 1024 * 1024);
         const double size = double(bytes.size());
-        const long before = maxRssKb();
+        if (!resetPeak()) {
+            state.SkipWithError("the peak resident size cannot be reset here");
+            return;
+        }
+        const long before = peakRssKb();
         state.ResumeTiming();
         auto parser = jc::XmlParser::initWithData(std::move(bytes));
         jc::RecordListReader<jc::HistoryPrank> reader(jc::lists::history());
@@ -108,12 +136,17 @@ void BM_RecordListReader50MBMemory(benchmark::State& state) {
         auto records = reader.takeRecords();
         state.PauseTiming();
         state.counters["records"] = double(records.size());
-        state.counters["peak_growth_per_answer_byte"] = double(maxRssKb() - before) * 1024.0 / size;
+        state.counters["peak_growth_per_answer_byte"] = double(peakRssKb() - before) * 1024.0 / size;
         records.clear();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RecordListReader50MBMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RecordListReader50MBMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Apply([](benchmark::internal::Benchmark* b) { jcbench::withMinMax(b); });
 
 }  // namespace
 
