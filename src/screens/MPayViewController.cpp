@@ -11,23 +11,13 @@
 #include "data/service/ServiceRequest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Url.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
 
 namespace jc {
 
 namespace {
-
-// "scheme://host[:port]" in lower case; empty when the address has no "://".
-std::string origin(const std::string& address) {
-    const auto scheme = address.find("://");
-    if (scheme == std::string::npos)
-        return {};
-    const auto end = address.find_first_of("/?#", scheme + 3);
-    std::string o = address.substr(0, end);
-    std::transform(o.begin(), o.end(), o.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return o;
-}
 
 // The integer at the start of the text, as a count is written: optional
 // spaces and sign, then digits; 0 when there are none.
@@ -57,8 +47,8 @@ MPayViewController::MPayViewController() {
 }
 
 bool MPayViewController::isPurchaseHostAddress(const std::string& address) {
-    const std::string host = origin(settings::secureUrl());
-    return !host.empty() && origin(address) == host;
+    const std::string host = url::origin(settings::secureUrl());
+    return !host.empty() && url::origin(address) == host;
 }
 
 std::optional<MPayViewController::PurchaseResult> MPayViewController::purchaseResultFromAddress(

@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Regex.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Url.h"
 #include "platform/core/XmlParser.h"
 #include "support/TempDir.h"
 
@@ -113,6 +114,26 @@ TEST(Settings, AddressesComeFromTheEnvironmentWithoutTrailingSlash) {
     EXPECT_EQ(settings::skey().size(), 16u);
     EXPECT_EQ(settings::wsid().size(), 20u);
     EXPECT_EQ(settings::historySalt().size(), 6u);
+}
+
+TEST(Url, OriginsCompareEqualHoweverTheSiteIsWritten) {
+    struct Case {
+        const char* address;
+        const char* origin;
+    } cases[] = {
+        {"HTTPS://Secure.Example/pay?x=1#numTokens=2", "https://secure.example:443"},
+        {"https://secure.example:443", "https://secure.example:443"},
+        {"http://127.0.0.1:8765/m/done", "http://127.0.0.1:8765"},
+        {"http://127.0.0.1:8765@evil.example/m/done", "http://evil.example:80"},
+        {"http://user:pw@secure.example/", "http://secure.example:80"},
+        {"/m/done", ""},
+        {"secure.example/pay", ""},
+        {"", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(url::origin(c.address), c.origin) << c.address;
+    EXPECT_EQ(url::resolve("http://a.example/x/y?q#f", "../z?w=1"), "http://a.example/z?w=1");
+    EXPECT_EQ(url::resolve("not an address", "/z"), "");
 }
 
 TEST(NotificationCenter, ObserversGetPostsOfTheirNameUntilTheyStop) {

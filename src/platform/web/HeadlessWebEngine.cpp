@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
 #include "platform/web/HtmlDocument.h"
 
 namespace jc {
@@ -73,23 +74,7 @@ size_t readHeader(char* data, size_t size, size_t n, void* user) {
 }  // namespace
 
 std::string HeadlessWebEngine::resolve(const std::string& base, const std::string& reference) {
-    const curl::Api* api = curl::api();
-    if (!api)
-        return {};
-    CURLU* u = api->curl_url();
-    if (!u)
-        return {};
-    std::string out;
-    if (api->curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        api->curl_url_set(u, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
-        char* full = nullptr;
-        if (api->curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
-            out = full;
-            api->curl_free(full);
-        }
-    }
-    api->curl_url_cleanup(u);
-    return out;
+    return url::resolve(base, reference);
 }
 
 HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const std::string& url, double timeoutSeconds) {

@@ -53,6 +53,8 @@ inline const std::vector<std::pair<std::string, std::string>>& parsingPages() {
          "Real &lt;link&gt;</A>\n"
          "<a id=\"A\" href=\"/second\">second</a>\n"
          "<a id=spaced href=\"\n  /spaced?q=1  \">spaced</a>\n"
+         "<div id=plain name=n href=/h value=v>plain</div><input id=box type=CHECKBOX>"
+         "<textarea id=area>a &amp; b</textarea>\n"
          "</body></html>"},
         {"/parsed-tree",
          "<html><head><title>Tree</title></head><body>\n"
@@ -276,6 +278,13 @@ inline void findsElementsByIdAsAParserDoes(ContractTest& tt) {
     EXPECT_EQ(eval(tt, "document.getElementById('A').getAttribute('title')"), "double 'quoted'");
     EXPECT_EQ(eval(tt, "document.getElementById('A').getAttribute('DATA-Y')"), "bare");
     EXPECT_EQ(eval(tt, "document.getElementById('a').href"), "");
+    // Properties stand only on the elements that have them.
+    EXPECT_EQ(eval(tt, "document.getElementById('plain').href"), "");
+    EXPECT_EQ(eval(tt, "document.getElementById('plain').name"), "");
+    EXPECT_EQ(eval(tt, "document.getElementById('plain').value"), "");
+    EXPECT_EQ(eval(tt, "document.getElementById('plain').getAttribute('value')"), "v");
+    EXPECT_EQ(eval(tt, "document.getElementById('box').value"), "on");
+    EXPECT_EQ(eval(tt, "document.getElementById('area').value"), "a & b");
     // Blanks and line breaks around an address are not part of it.
     EXPECT_EQ(eval(tt, "document.getElementById('spaced').href"), t.server.url("/spaced?q=1"));
 }
