@@ -48,7 +48,9 @@ public:
     static std::shared_ptr<ActivityIndicatorView> getActivityViewInCenterOfView(const std::shared_ptr<View>& view);
 
     // Files in the documents folder. The name must be a plain file name: one
-    // holding "/" or naming "." or ".." is refused (false / absent).
+    // holding "/" or naming "." or ".." is refused (false / absent). A write
+    // replaces the file whole (files::replaceFile) but does not wait for the
+    // disk: the folder holds caches, which a reader checks.
     static bool writeApplicationData(const std::string& data, const std::string& fileName);
     static std::optional<std::string> applicationDataFromFile(const std::string& fileName);
 

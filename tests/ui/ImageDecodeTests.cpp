@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <zlib.h>
+
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
@@ -128,6 +130,36 @@ TEST(ImageDecode, CraftedHeadersDeclaringHugeImagesAreRefused) {
     EXPECT_EQ(offset->size(), (Size{2, 2}));
     EXPECT_EQ(offset->rgba()[3], 0) << "outside the frame stays transparent";
     EXPECT_EQ(offset->rgba()[15], 255);
+}
+
+// A PNG chunk of `type` holding `data`, with its length and CRC.
+std::string pngChunk(const std::string& type, const std::string& data, uint32_t length) {
+    std::string chunk;
+    for (int shift : {24, 16, 8, 0}) chunk += char(length >> shift);
+    chunk += type + data;
+    const std::string crcOver = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(crcOver.data()), uInt(crcOver.size()));
+    for (int shift : {24, 16, 8, 0}) chunk += char(crc >> shift);
+    return chunk;
+}
+
+TEST(ImageDecode, PngChunksAreTakenWithinTheFileAndTextsAreSkipped) {
+    const std::string png = pngFile(10, 7);
+    const size_t afterHeader = 33;  // signature and IHDR
+    const std::string text = "Comment\0made in a test";
+    // Texts, compressed ones too, are no part of the image.
+    auto withText = Image::fromBytes(
+        png.substr(0, afterHeader) + pngChunk("tEXt", text, uint32_t(text.size())) + png.substr(afterHeader),
+        ImageUse::Thumbnail);
+    ASSERT_TRUE(withText);
+    EXPECT_EQ(withText->size(), (Size{10, 7}));
+    // A chunk declaring 1.7 GB in a file of a hundred bytes is refused
+    // before the decoder would allocate what it declares.
+    log::Capture captured;
+    EXPECT_FALSE(Image::fromBytes(
+        png.substr(0, afterHeader) + pngChunk("tEXt", text, 0x6a53ba25) + png.substr(afterHeader),
+        ImageUse::Thumbnail));
+    EXPECT_TRUE(captured.contains("a PNG chunk runs past the end of the file")) << captured.text();
 }
 
 }  // namespace

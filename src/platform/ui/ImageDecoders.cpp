@@ -74,6 +74,10 @@ bool pngDecodeInto(png_structp png, png_infop info, PngState& s) {
     // A backstop for the check of the header made before.
     png_set_user_limits(png, png_uint_32(s.limits->maxWidth), png_uint_32(s.limits->maxHeight));
     png_set_chunk_malloc_max(png, s.limits->maxPixelBytes);
+    // Texts, colour profiles and the like are not used here: they are skipped
+    // unread, compressed ones included, rather than inflated.
+    static const png_byte kIgnored[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0tIME\0pCAL\0sCAL\0hIST\0oFFs\0pHYs\0sBIT\0bKGD";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, int(sizeof kIgnored / 5));
     png_set_read_fn(png, &s, pngRead);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
@@ -120,6 +124,20 @@ bool decodePng(std::string_view bytes, const ImageLimits& limits, Decoded& out, 
     }
     if (!within(limits, bigEndian32(p + 16), bigEndian32(p + 20), why))
         return false;
+    // Every chunk must lie whole inside the bytes: libpng takes a chunk's
+    // declared length at its word and, for some chunks, allocates it before
+    // it has read a byte of it (a 90-byte file asked for 1.7 GB).
+    for (size_t at = 8; at < bytes.size();) {
+        const size_t left = bytes.size() - at;
+        if (left < 12 || bigEndian32(p + at) > left - 12) {
+            why = "a PNG chunk runs past the end of the file";
+            return false;
+        }
+        const bool end = std::memcmp(p + at + 4, "IEND", 4) == 0;
+        at += 12 + size_t(bigEndian32(p + at));
+        if (end)
+            break;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, pngError, pngWarning);
     if (!png) {
         why = "libpng could not start";
