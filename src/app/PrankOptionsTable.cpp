@@ -130,8 +130,8 @@ std::shared_ptr<TableViewCell> PrankOptionsTable::tableViewCellForRowAtIndexPath
         API_URL_CAPTCHA_BASE_URL() + option->imagePath().value_or("") + "&width=51&height=36";
     const std::string cacheName = LoadImageOperation::cacheFileName(kThumbnailWidth, address);
     auto app = m_appDelegate.lock();
-    if (auto bytes = Functions::applicationDataFromFile(cacheName)) {
-        cell->imageView()->setImage(Image::imageWithData(*bytes));
+    if (auto image = LoadImageOperation::cachedImage(cacheName)) {
+        cell->imageView()->setImage(image);
     } else if (app && app->queue()) {
         app->queue()->addOperation(LoadImageOperation::initWithImageUrl(
             address, cell->imageView(), LoadImageOperation::Handler(self(), &PrankOptionsTable::imageLoaded),

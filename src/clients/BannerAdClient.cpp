@@ -30,7 +30,7 @@ std::optional<BannerAd> fetchAd(const std::string& url) {
     auto& r = records.front();
     BannerAd ad{r["id"], r["text"], r["image"], r["click"], nullptr};
     if (!ad.imageUrl.empty())
-        ad.image = Image::fromBytes(http::get(ad.imageUrl, http::Answer::Image));
+        ad.image = Image::fromBytes(http::get(ad.imageUrl, http::Answer::Image), ImageUse::Banner);
     if (ad.text.empty() && !ad.image)
         return std::nullopt;
     return ad;

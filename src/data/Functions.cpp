@@ -190,7 +190,9 @@ bool Functions::writeApplicationData(const std::string& data, const std::string&
     }
     if (!isPlainFileName(fileName))
         return false;
-    return files::writeFileAtomically(files::join(dir, fileName), data);
+    // The documents folder holds caches of what can be fetched again: the
+    // write is atomic, but not waited for on the disk.
+    return files::replaceFile(files::join(dir, fileName), data);
 }
 
 std::optional<std::string> Functions::applicationDataFromFile(const std::string& fileName) {

@@ -105,11 +105,8 @@ std::shared_ptr<TableViewCell> HistoryViewController::tableViewCellForRowAtIndex
 
     const std::string address = thumbnailAddress(entry.imagePath());
     const std::string cacheName = LoadImageOperation::cacheFileName(kThumbnailWidth, address);
-    if (auto bytes = Functions::applicationDataFromFile(cacheName)) {
-        // The loader caches whatever the service sent; bytes that are no
-        // image leave the placeholder rather than an empty view.
-        if (auto image = Image::imageWithData(*bytes); image && image->pixelWidth() > 0)
-            cell->imageView()->setImage(image);
+    if (auto image = LoadImageOperation::cachedImage(cacheName)) {
+        cell->imageView()->setImage(image);
     } else if (auto app = m_appDelegate.lock(); app && app->queue()) {
         app->queue()->addOperation(LoadImageOperation::initWithImageUrl(
             address, cell->imageView(),

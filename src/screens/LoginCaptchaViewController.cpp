@@ -47,10 +47,11 @@ void LoginCaptchaViewController::loadCaptchaImage() {
     auto queue = app ? app->queue() : nullptr;
     if (!queue)
         return;
-    queue->addOperation(LoadImageOperation::initWithImageUrl(
+    auto op = LoadImageOperation::initWithImageUrl(
         API_URL_CAPTCHA_BASE_URL() + m_imageUrlString.value_or(""), m_captchaImageView,
-        LoadImageOperation::Handler(self(), &LoginCaptchaViewController::imageLoaded),
-        m_captchaImageActivityView));
+        LoadImageOperation::Handler(self(), &LoginCaptchaViewController::imageLoaded), m_captchaImageActivityView);
+    op->setUse(ImageUse::Captcha);
+    queue->addOperation(op);
 }
 
 void LoginCaptchaViewController::imageLoaded(std::shared_ptr<LoadImageOperation>) {

@@ -34,10 +34,8 @@ void PranksTableViewController::showThumbnailWith(const std::shared_ptr<ImageVie
     imageView->setImage(Image::imageNamed("prankOptionImagePlaceholder.png"));
     const std::string address = thumbnailAddress(prank.shortname().value_or(""));
     const std::string cacheName = LoadImageOperation::cacheFileName(kThumbnailWidth, address);
-    if (auto bytes = Functions::applicationDataFromFile(cacheName)) {
-        // A cache file that no longer decodes keeps the placeholder.
-        if (auto image = Image::imageWithData(*bytes))
-            imageView->setImage(image);
+    if (auto image = LoadImageOperation::cachedImage(cacheName)) {
+        imageView->setImage(image);
         return;
     }
     auto app = JestoAppDelegate::shared();

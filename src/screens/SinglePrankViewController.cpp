@@ -100,8 +100,8 @@ std::shared_ptr<TableViewCell> SinglePrankViewController::tableViewCellForRowAtI
         cell->imageView()->setImage(Image::imageNamed("prankOptionImagePlaceholder.png"));
         const std::string cacheName = LoadImageOperation::cacheFileName(kThumbnailWidth, address);
         auto app = m_appDelegate.lock();
-        if (auto bytes = Functions::applicationDataFromFile(cacheName)) {
-            cell->imageView()->setImage(Image::imageWithData(*bytes));
+        if (auto image = LoadImageOperation::cachedImage(cacheName)) {
+            cell->imageView()->setImage(image);
         } else if (app && app->queue()) {
             app->queue()->addOperation(LoadImageOperation::initWithImageUrl(
                 address, cell->imageView(),

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "app/JestoAppDelegate.h"
@@ -261,7 +262,7 @@ TEST_F(History, RowsShowTitleAgeAndThumbnailInTheAnswersOrder) {
     EXPECT_TRUE(files::readFile(docs.file("w51dentist.gif")));
 }
 
-TEST_F(History, CachedThumbnailIsShownWithoutALoaderAndAFailedOneKeepsThePlaceholder) {
+TEST_F(History, CachedThumbnailIsShownWithoutALoaderASpoiltOneIsFetchedAgainAFailedOneKeepsThePlaceholder) {
     const int64_t t = now();
     ASSERT_TRUE(files::writeFileAtomically(docs.file("w51cached.gif"), png));
     ASSERT_TRUE(files::writeFileAtomically(docs.file("w51spoilt.gif"), "<html>busy</html>"));
@@ -272,9 +273,11 @@ TEST_F(History, CachedThumbnailIsShownWithoutALoaderAndAFailedOneKeepsThePlaceho
     service.on(kImagePath, "not an image");
     openHistory();
     settle();
-    auto images = service.seen(kImagePath);
-    ASSERT_EQ(images.size(), 1u) << "a cached thumbnail is never fetched";
-    EXPECT_EQ(images[0].query.at("image"), "thumbs/missing.gif");
+    // A cache file that does not decode counts as none: it is fetched again.
+    std::set<std::string> fetched;
+    for (const auto& s : service.seen(kImagePath)) fetched.insert(s.query.at("image"));
+    EXPECT_EQ(fetched, (std::set<std::string>{"thumbs/spoilt.gif", "thumbs/missing.gif"}))
+        << "a cached thumbnail is never fetched";
     auto cached = row(0)->imageView()->image();
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->name(), "") << "decoded from the cache file";
@@ -412,7 +415,7 @@ TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
     auto panel = HistoryPrankView::initWithNibName(std::string("HistoryPrankView"));
     panel->setShareUrl(std::string("http://s.example/p/7"));
     panel->setPrankTitleString(std::string("Pizza Guy"));
-    panel->setPrankImage(Image::fromBytes(png));
+    panel->setPrankImage(Image::fromBytes(png, ImageUse::Thumbnail));
     panel->setMp3Url(std::string("http://127.0.0.1:1/rec/pizza.mp3"));
     window->addSubview(panel->view());
     EXPECT_EQ(panel->view()->frame(), (Rect{0, 44, 320, 372}));

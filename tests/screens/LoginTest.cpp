@@ -26,36 +26,13 @@
 #include "platform/ui/TestDriver.h"
 #include "screens/LoginCaptchaViewController.h"
 #include "screens/LoginViewController.h"
+#include "support/ImageFiles.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace jc {
 namespace {
-
-// A 24-bit BMP of `width` x 1 pixels, so that each captcha is told apart by its width.
-std::string bmp(int width) {
-    const int row = (width * 3 + 3) / 4 * 4;
-    const int size = 54 + row;
-    std::string b(size, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, 1);
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, row);
-    for (int i = 0; i < width * 3; ++i)
-        b[54 + i] = char(0x80);
-    return b;
-}
 
 struct LoginRequest {
     std::string s, tokenid, code;
@@ -101,7 +78,7 @@ private:
             m_images.push_back(req.path);
             const int n = std::atoi(req.path.c_str() + std::string("/captcha/").size());
             if (n > 0)
-                res.send(bmp(n + 1), "image/bmp");
+                res.send(testing::pngFile(n + 1, 1), "image/png");
             else
                 res.status = 404;
         } else if (req.path == "/connection_checker.php") {

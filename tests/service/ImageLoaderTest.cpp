@@ -5,6 +5,8 @@
 #include "data/Functions.h"
 #include "data/service/LoadImageOperation.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "support/ImageFiles.h"
 
 namespace jc::testing {
 namespace {
@@ -36,7 +38,7 @@ protected:
     bool cached(const std::string& name) { return files::exists(documents.file(name)); }
 
     std::shared_ptr<Cell> cell = std::make_shared<Cell>();
-    std::shared_ptr<Image> placeholder = Image::fromBytes(kGif);
+    std::shared_ptr<Image> placeholder = Image::fromBytes(kGif, ImageUse::Thumbnail);
     LoadImageOperation::Handler handler() { return {cell, &Cell::imageLoaded}; }
 };
 
@@ -100,13 +102,53 @@ TEST_F(ImageLoader, AFailedDownloadKeepsThePlaceholderAndWritesNothing) {
     EXPECT_FALSE(cached("w51x.gif"));
 }
 
-TEST_F(ImageLoader, AnExistingCacheFileIsNeverOverwritten) {
-    ASSERT_TRUE(Functions::writeApplicationData("older bytes", "w51x.gif"));
+TEST_F(ImageLoader, AnExistingCacheFileIsKeptUnlessItNoLongerDecodes) {
+    const std::string older = pngFile(3, 2);
+    ASSERT_TRUE(Functions::writeApplicationData(older, "w51x.gif"));
     service.on("/images/thumbs/x.gif", kGif);
-    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
-    load(op);
+    load(LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51));
     EXPECT_TRUE(cell->view->image()) << "the new download is still shown";
-    EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), "older bytes");
+    EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), older);
+
+    // A file cut short (a crash while it was written) or one past the limits
+    // is no cache: the screens load the image again and it takes its place.
+    for (const std::string& spoilt : {older.substr(0, older.size() / 2), gifFile(1100, 1)}) {
+        ASSERT_TRUE(Functions::writeApplicationData(spoilt, "w51x.gif"));
+        EXPECT_FALSE(LoadImageOperation::cachedImage("w51x.gif"));
+        cell->got.clear();
+        load(LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51));
+        EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), kGif);
+        auto cached = LoadImageOperation::cachedImage("w51x.gif");
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->pixelWidth(), 1);
+    }
+}
+
+TEST_F(ImageLoader, AnImagePastTheLimitsIsRefusedBeforeDecodingAndNeverCached) {
+    // 35 bytes declaring 8192 x 8192, a PNG bomb of a few kilobytes, a real
+    // JPEG one pixel too wide for a thumbnail.
+    const unsigned char bomb[] = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x20, 0x80, 0, 0,  // screen
+                                  0xff, 0xff, 0xff, 0, 0, 0,                                    // colours
+                                  ',', 0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 0,                   // frame
+                                  0x02, 0x02, 0x44, 0x01, 0x00, ';'};
+    static_assert(sizeof bomb == 35);
+    const std::string gifBomb(reinterpret_cast<const char*>(bomb), sizeof bomb);
+    service.on("/images/thumbs/a.gif", gifBomb);
+    service.on("/images/thumbs/b.png", pngBomb(8192, 8192));
+    service.on("/images/thumbs/c.jpg", jpegFile(1025, 4));
+    cell->view->setImage(placeholder);
+    for (const char* name : {"a.gif", "b.png", "c.jpg"}) {
+        SCOPED_TRACE(name);
+        log::Capture captured;
+        cell->got.clear();
+        auto op = LoadImageOperation::initWithImageUrl(thumbUrl(name), cell->view, handler(), 51);
+        load(op);
+        EXPECT_FALSE(op->image());
+        EXPECT_EQ(cell->view->image(), placeholder);
+        EXPECT_FALSE(cached(std::string("w51") + name));
+        EXPECT_TRUE(captured.contains("Image refused (thumbnail): ")) << captured.text();
+        EXPECT_TRUE(captured.contains("is past the limit of 1024 x 1024")) << captured.text();
+    }
 }
 
 TEST_F(ImageLoader, AViewOrTargetThatWentAwayIsLeftAlone) {

@@ -176,14 +176,14 @@ TEST_F(ViewTest, ImagesDecodeFromBytesAndRejectGarbage) {
                                  0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
                                  0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d,
                                  0xb0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-    auto img = Image::fromBytes(std::string(reinterpret_cast<const char*>(png), sizeof png));
+    auto img = Image::fromBytes(std::string(reinterpret_cast<const char*>(png), sizeof png), ImageUse::Resource);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->size(), (Size{1, 1}));
     ASSERT_EQ(img->rgba().size(), 4u);
     EXPECT_EQ(img->rgba()[0], 255);
     EXPECT_EQ(img->rgba()[3], 255);
-    EXPECT_EQ(Image::fromBytes("not an image"), nullptr);
-    EXPECT_EQ(Image::fromBytes(""), nullptr);
+    EXPECT_EQ(Image::fromBytes("not an image", ImageUse::Thumbnail), nullptr);
+    EXPECT_EQ(Image::fromBytes("", ImageUse::Thumbnail), nullptr);
     EXPECT_EQ(Image::imageNamed("../etc/passwd"), nullptr);
     EXPECT_EQ(Image::imageNamed("no-such-image.png"), nullptr);
 

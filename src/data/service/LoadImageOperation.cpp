@@ -53,10 +53,18 @@ std::string LoadImageOperation::cacheFileName(int32_t width, const std::string& 
     return "w" + std::to_string(width) + lastPathComponent(url);
 }
 
+std::shared_ptr<Image> LoadImageOperation::cachedImage(const std::string& cacheName) {
+    auto bytes = Functions::applicationDataFromFile(cacheName);
+    if (!bytes) return nullptr;
+    auto image = Image::fromBytes(*bytes, ImageUse::Thumbnail);
+    if (!image) log::debug("Cached image " + cacheName + " does not decode; loading it again");
+    return image;
+}
+
 void LoadImageOperation::main() {
     log::debug("LOAD IMAGE OPERATION MAIN");
     std::string bytes = service::fetch(m_image_url, http::Answer::Image);
-    if (!bytes.empty()) m_image = Image::fromBytes(bytes);
+    if (!bytes.empty()) m_image = Image::fromBytes(bytes, m_use);
 
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
     RunLoop::main().perform([self] {
@@ -74,10 +82,15 @@ void LoadImageOperation::main() {
 }
 
 void LoadImageOperation::writeCache(const std::string& bytes) const {
+    // Only bytes that made an image within the limits are kept: an error page
+    // or an image bomb cached under an image's name would come back for good.
+    if (!m_image) {
+        log::debug("fail");
+        return;
+    }
     std::string name = cacheFileName(m_width, *m_image_url_string);
-    if (files::exists(files::join(files::documentsDir(), name))) return;
-    // Only bytes that make an image are kept: an error page cached under an
-    // image's name would stand in for the image for good.
+    // A file already there stays unless it no longer decodes.
+    if (files::exists(files::join(files::documentsDir(), name)) && cachedImage(name)) return;
     bool ok = !bytes.empty() && m_image && Functions::writeApplicationData(bytes, name);
     log::debug(ok ? "success" : "fail");
 }

@@ -6,8 +6,9 @@
 //
 // The form made with a width alone also keeps the address text and caches
 // what it fetched in the documents folder under cacheFileName(), unless a
-// file of that name is already there. Screens look the name up first and
-// make no loader when it exists.
+// file of that name that decodes is already there. Only bytes that decoded
+// within the limits of the loader's use are cached. Screens look the name up
+// first with cachedImage() and make no loader when it gives an image.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     static std::string cacheFileName(int32_t width, const std::string& url);
     // The text after the last "/" once trailing "/" are dropped, query and all.
     static std::string lastPathComponent(const std::string& url);
+    // The image cached under `cacheName`, decoded within the thumbnail
+    // limits; none when the file is missing or does not decode (cut short,
+    // or past the limits), which counts as no cache file: load it again.
+    static std::shared_ptr<Image> cachedImage(const std::string& cacheName);
 
     void main() override;
     // Kept for its callers; the cache is written by main().
@@ -56,6 +61,9 @@ public:
     std::shared_ptr<ImageView> imageView() const { return m_imageView.lock(); }
     const std::shared_ptr<ActivityIndicatorView>& activityView() const { return m_activityView; }
     void setActivityView(std::shared_ptr<ActivityIndicatorView> v) { m_activityView = std::move(v); }
+    // What the image is for, which sets its limits; a thumbnail unless set.
+    ImageUse use() const { return m_use; }
+    void setUse(ImageUse v) { m_use = v; }
     int32_t width() const { return m_width; }
     void setWidth(int32_t v) { m_width = v; }
     const std::optional<std::string>& image_url_string() const { return m_image_url_string; }
@@ -70,6 +78,7 @@ private:
     std::weak_ptr<ImageView> m_imageView;
     std::shared_ptr<ActivityIndicatorView> m_activityView;
     int32_t m_width = 0;
+    ImageUse m_use = ImageUse::Thumbnail;
     std::optional<std::string> m_image_url_string;
 };
 

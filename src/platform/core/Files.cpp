@@ -77,7 +77,9 @@ std::optional<std::string> readFile(const std::string& path) {
     return ss.str();
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+namespace {
+
+bool writeThroughTemporary(const std::string& path, const std::string& bytes, bool durable) {
     static std::atomic<unsigned> counter{0};
     std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -95,7 +97,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
+    if (ok && durable && ::fsync(fd) != 0)
         ok = false;
     if (::close(fd) != 0)
         ok = false;
@@ -105,6 +107,14 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
         ::unlink(tmp.c_str());
     return ok;
 }
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    return writeThroughTemporary(path, bytes, true);
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes) { return writeThroughTemporary(path, bytes, false); }
 
 bool copyFile(const std::string& from, const std::string& to) {
     auto bytes = readFile(from);

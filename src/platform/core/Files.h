@@ -21,6 +21,10 @@ std::optional<std::string> readFile(const std::string& path);
 // Writes through a temporary file in the same folder and renames it into place,
 // so a reader sees the old content or the whole new one, never a part.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The same without waiting for the disk (no fsync): a reader still sees the
+// old content or the whole new one, but a crash may leave the file missing
+// or cut short. For caches whose readers check what they read.
+bool replaceFile(const std::string& path, const std::string& bytes);
 bool copyFile(const std::string& from, const std::string& to);
 
 }  // namespace jc::files

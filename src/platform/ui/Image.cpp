@@ -5,16 +5,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
-
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/ui/ImageDecoders.h"
 
 namespace jc {
 
@@ -30,27 +21,50 @@ bool safeResourceName(const std::string& name) {
 }
 }  // namespace
 
-std::shared_ptr<Image> Image::fromBytes(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > size_t(INT32_MAX))
+ImageLimits Image::limits(ImageUse use) {
+    // Anything from the service is shown at most screen-sized: 1024 x 1024
+    // pixels (4 MB of RGBA) is ample and bounds what a hostile answer costs.
+    // The program's own images are trusted more, but not without an end.
+    switch (use) {
+    case ImageUse::Thumbnail:
+    case ImageUse::Captcha:
+    case ImageUse::Banner:
+        return {1024, 1024, size_t(4) << 20};
+    case ImageUse::Resource:
+        return {2048, 2048, size_t(16) << 20};
+    }
+    return {};
+}
+
+const char* Image::useName(ImageUse use) {
+    switch (use) {
+    case ImageUse::Thumbnail: return "thumbnail";
+    case ImageUse::Captcha: return "captcha";
+    case ImageUse::Banner: return "banner";
+    case ImageUse::Resource: return "resource";
+    }
+    return "image";
+}
+
+std::shared_ptr<Image> Image::fromBytes(const std::string& bytes, ImageUse use) {
+    image::Decoded decoded;
+    std::string why;
+    if (!image::decode(bytes, limits(use), decoded, why)) {
+        log::debug(std::string("Image refused (") + useName(use) + "): " + why);
         return nullptr;
-    int w = 0, h = 0, comp = 0;
-    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w,
-                                              &h, &comp, 4);
-    if (!px)
-        return nullptr;
+    }
     auto img = std::shared_ptr<Image>(new Image());
-    img->m_width = w;
-    img->m_height = h;
-    img->m_rgba.assign(px, px + size_t(w) * size_t(h) * 4);
-    stbi_image_free(px);
+    img->m_width = decoded.width;
+    img->m_height = decoded.height;
+    img->m_rgba = std::move(decoded.rgba);
     return img;
 }
 
-std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, ImageUse use) {
     auto bytes = files::readFile(path);
     if (!bytes)
         return nullptr;
-    return fromBytes(*bytes);
+    return fromBytes(*bytes, use);
 }
 
 std::shared_ptr<Image> Image::fromPixels(int width, int height, std::vector<uint8_t> rgba) {
@@ -73,10 +87,11 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         if (it != g_cache.end())
             return it->second;
     }
-    auto img = imageWithContentsOfFile(files::join(files::resourcesDir(), file));
+    auto img = imageWithContentsOfFile(files::join(files::resourcesDir(), file), ImageUse::Resource);
     // The program's drawn images live in the resources' images folder.
     if (!img)
-        img = imageWithContentsOfFile(files::join(files::join(files::resourcesDir(), "images"), file));
+        img = imageWithContentsOfFile(files::join(files::join(files::resourcesDir(), "images"), file),
+                                      ImageUse::Resource);
     if (!img) {
         log::debug("No image named " + file);
         return nullptr;
