@@ -12,6 +12,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/web/HeadlessAudioEngine.h"
 #include "platform/web/WebView.h"
 #include "screens/SharePrankViewController.h"
 #include "screens/SinglePrankViewController.h"
@@ -132,6 +133,27 @@ TEST_F(SinglePrankScreen, EveryListenMakesANewPlayerAndTheLatestIsTheControllers
     open(silent);
     ASSERT_TRUE(driver::tapText("Listen"));
     EXPECT_EQ(app->playerView(), player);
+}
+
+// A recording address from the service that is no web address plays nothing.
+TEST_F(SinglePrankScreen, ARecordingThatIsNoWebAddressIsNotPlayed) {
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "data:audio/mpeg;base64,AAAA"}) {
+        SCOPED_TRACE(address);
+        HeadlessAudioEngine::clearLog();
+        auto prank = record();
+        prank->setMp3path(std::string(address));
+        open(prank);
+        log::Capture log;
+        ASSERT_TRUE(driver::tapText("Listen"));
+        driver::advance(0.5);
+        EXPECT_TRUE(HeadlessAudioEngine::played().empty());
+        ASSERT_TRUE(app->playerView());
+        EXPECT_FALSE(app->playerView()->audioURL());
+        EXPECT_FALSE(app->playerView()->hasEngine()) << "no page loaded either";
+        EXPECT_TRUE(log.contains("Not loaded: an address with the scheme")) << log.text();
+        nav->popViewControllerAnimated(false);
+        driver::advance(0.5);
+    }
 }
 
 const char kSharePage[] =

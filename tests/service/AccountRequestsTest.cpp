@@ -121,7 +121,7 @@ TEST_F(AccountRequests, SignInStepsHandTheirAnswerToTheHandlerAsAKeyReader) {
     auto typed1 = LoginStep1Operation::initWithObj(to<LoginStep1Operation>(), "T+1 #2");
     runFor(typed1);
     EXPECT_EQ(service.only("/auth-login.php").target, "/auth-login.php?s=1&tokenid=T%2B1%20%232");
-    for (auto [token, code] : {std::pair{"abc", "caf\xC3\xA9"}, std::pair{"\xE2\x82\xAC1", "XY7"}}) {
+    for (auto [token, code] : {std::pair{"abc", "caf\xC3\xA9"}, std::pair{"\xE2\x82\xAC" "1", "XY7"}}) {
         service.clear();
         auto unformed = LoginStep2Operation::initWithObj(to<LoginStep2Operation>(), token, code);
         EXPECT_FALSE(unformed->urlGetString());
