@@ -52,7 +52,7 @@ protected:
 };
 
 std::string sample() {
-    auto dir = std::filesystem::path(__FILE__).parent_path();
+    auto dir = std::filesystem::path(JC_TEST_SOURCE_DIR);
     return files::readFile((dir / "SampleScreen.json").string()).value_or("");
 }
 
