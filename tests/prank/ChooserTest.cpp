@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include "PrankRoadFixture.h"
@@ -161,6 +163,78 @@ TEST_F(Chooser, PreviewKeepsTheRowButMakesThePreviewedOptionCurrent) {
     EXPECT_EQ(stack->topViewController(), screen);
     EXPECT_EQ(rowText(), "Choose Prank");
     EXPECT_EQ(app->currentPrankOption()->shortname(), "second");
+}
+
+// With an empty store the list is filled twice, once per answer; a thumbnail
+// still under way for the row's first option must not land on the cell once
+// it shows another.
+TEST_F(Chooser, ALateThumbnailNeverLandsOnACellThatNowShowsAnotherOption) {
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        void wait() {
+            std::unique_lock l(m);
+            cv.wait_for(l, std::chrono::seconds(20), [this] { return open; });
+        }
+        void release() {
+            {
+                std::lock_guard l(m);
+                open = true;
+            }
+            cv.notify_all();
+        }
+    };
+    auto titleAnswer = std::make_shared<Gate>(), lateImage = std::make_shared<Gate>();
+    service.on("/get-prank-options-list-iphone.php", [titleAnswer](const RecordedRequest& r) {
+        if (r.query.at("cat") == "songs")
+            return optionsAnswer({{"late", "Late Song"}});
+        titleAnswer->wait();
+        return optionsAnswer({{"quick", "Quick Song"}, {"late", "Late Song"}});
+    });
+    const auto dir = files::join(files::resourcesDir(), "images");
+    const auto latePicture = files::readFile(files::join(dir, "No-Connection.png"));
+    ASSERT_TRUE(latePicture && thumbnail);
+    service.on("/image.php", [&, lateImage](const RecordedRequest& r) {
+        if (r.query.at("image") == "thumbs/late.gif") {
+            lateImage->wait();
+            return *latePicture;
+        }
+        return *thumbnail;
+    });
+    const auto quickSize = Image::imageWithData(*thumbnail)->size();
+    const auto lateSize = Image::imageWithData(*latePicture)->size();
+    ASSERT_NE(quickSize, lateSize);
+
+    load();
+    tapRow("Choose Prank");
+    ASSERT_TRUE(driver::tapText("Songs"));
+    auto table = [this] { return list()->tableViewController()->tableView(); };
+    // The key's answer fills the list with one row, whose thumbnail waits.
+    ASSERT_TRUE(driver::runUntil([&] { return list() && list()->prankOptions().size() == 1 &&
+                                              service.count("/image.php") == 1; }));
+    // The title's answer puts another option in that row; its picture comes at once.
+    titleAnswer->release();
+    ASSERT_TRUE(driver::runUntil([&] {
+        auto cell = list()->prankOptions().size() == 2 ? table()->cellForRowAtIndexPath({0, 0}) : nullptr;
+        return cell && cell->imageView()->image() && cell->imageView()->image()->size() == quickSize;
+    }));
+    lateImage->release();
+    settle();
+    driver::advance(0.1);
+    auto quickCell = table()->cellForRowAtIndexPath({0, 0});
+    auto lateCell = table()->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(quickCell && lateCell);
+    EXPECT_EQ(quickCell->textLabel()->text(), "Quick Song");
+    EXPECT_EQ(quickCell->imageView()->image()->size(), quickSize);
+    EXPECT_EQ(lateCell->imageView()->image()->size(), lateSize);
+
+    // The calling screen gets the chosen row's picture.
+    tapRow("Quick Song");
+    ASSERT_TRUE(driver::pressAlertButton("Choose Prank"));
+    finish();
+    EXPECT_EQ(rowText(), "Quick Song");
+    EXPECT_EQ(screen->selectedPrankCell()->imageView()->image()->size(), quickSize);
 }
 
 class ChooserReturn : public Chooser, public ::testing::WithParamInterface<bool> {};

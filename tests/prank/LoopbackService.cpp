@@ -24,14 +24,18 @@ LoopbackService::~LoopbackService() = default;
 std::string LoopbackService::baseUrl() const { return m_server.baseUrl(); }
 
 void LoopbackService::answer(const LoopbackServer::Request& req, LoopbackServer::Reply& res) {
-    // Answers run under the lock, so a sequence hands out each body once.
-    std::lock_guard lock(m_mutex);
-    auto it = m_answers.find(req.path);
-    if (it == m_answers.end()) {
-        res.status = 404;
-        return;
+    // An answer runs outside the lock, so one that waits holds up no other.
+    Answer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_answers.find(req.path);
+        if (it == m_answers.end()) {
+            res.status = 404;
+            return;
+        }
+        answer = it->second;
     }
-    res.send(it->second(recorded(req)), "text/xml");
+    res.send(answer(recorded(req)), "text/xml");
 }
 
 void LoopbackService::on(const std::string& path, Answer answer) {
@@ -44,9 +48,18 @@ void LoopbackService::on(const std::string& path, const std::string& body) {
 }
 
 void LoopbackService::onSequence(const std::string& path, std::vector<std::string> bodies) {
-    auto state = std::make_shared<std::pair<std::vector<std::string>, size_t>>(std::move(bodies), 0);
+    struct State {
+        std::mutex mutex;
+        std::vector<std::string> list;
+        size_t next = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->list = std::move(bodies);
+    // Each body is handed out once, whichever threads ask.
     on(path, [state](const RecordedRequest&) {
-        auto& [list, next] = *state;
+        std::lock_guard lock(state->mutex);
+        auto& list = state->list;
+        auto& next = state->next;
         if (list.empty())
             return std::string();
         const std::string& body = list[std::min(next, list.size() - 1)];

@@ -204,11 +204,16 @@ TEST_F(SinglePrankScreen, ShareLoadsThePageUnderTheBusyIndicatorAndReadsItsLink)
 TEST_F(SinglePrankScreen, OnlyAPageTitledSharePrankIsAskedForItsLink) {
     service.on("/share-page.php", "<html><head><title>Share prank</title></head><body><a id=\"A\" "
                                   "href=\"/s/other\">x</a></body></html>");
-    open(record());
+    // A share address without a query of its own: the test server refuses a
+    // second "?" in the page's address, and the page must arrive.
+    auto prank = record();
+    prank->setShareUrl(std::string("http://example.com/s/7"));
+    open(prank);
     log::Capture logged;
     ASSERT_TRUE(driver::tapText("Share"));
     auto share = screen->sharePrankViewController();
     ASSERT_TRUE(driver::runUntil([&] { return share->sharePrankWebView()->finishedLoads() >= 1; }));
+    EXPECT_EQ(service.count("/share-page.php"), 1u);
     EXPECT_FALSE(share->activityView()->superview());
     EXPECT_FALSE(logged.contains("/s/other"));
 }

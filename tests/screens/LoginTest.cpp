@@ -76,7 +76,9 @@ private:
             }
         } else if (req.path.starts_with("/captcha/") || req.path == "/") {
             m_images.push_back(req.path);
-            const int n = std::atoi(req.path.c_str() + std::string("/captcha/").size());
+            // Only a captcha's own path holds a number ("/" has none to read).
+            const std::string prefix = "/captcha/";
+            const int n = req.path.starts_with(prefix) ? std::atoi(req.path.c_str() + prefix.size()) : 0;
             if (n > 0)
                 res.send(testing::pngFile(n + 1, 1), "image/png");
             else

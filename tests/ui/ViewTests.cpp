@@ -203,6 +203,21 @@ TEST_F(ViewTest, ViewsFirstLaidOutInsideAnAnimationGetTheLayoutOfOutsideOne) {
     EXPECT_EQ(nav->navigationBar()->frame().y, 100);
 }
 
+TEST_F(ViewTest, AnImageLoadShowsOnlyWhileTheViewStillWaitsForIt) {
+    auto v = ImageView::create();
+    auto a = Image::fromPixels(1, 1, std::vector<uint8_t>(4, 255));
+    auto b = Image::fromPixels(2, 2, std::vector<uint8_t>(16, 255));
+    const auto first = v->beginImageLoad();
+    const auto second = v->beginImageLoad();
+    EXPECT_TRUE(v->finishImageLoad(second, b));
+    EXPECT_FALSE(v->finishImageLoad(first, a)) << "an earlier load finishing late";
+    EXPECT_EQ(v->image(), b);
+    const auto third = v->beginImageLoad();
+    v->setImage(a);  // the view was given another picture meanwhile
+    EXPECT_FALSE(v->finishImageLoad(third, b));
+    EXPECT_EQ(v->image(), a);
+}
+
 TEST_F(ViewTest, SettingAValueDirectlyStopsItsAnimation) {
     auto v = View::create();
     bool finished = true;

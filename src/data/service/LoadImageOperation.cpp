@@ -12,6 +12,7 @@ std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
     std::shared_ptr<LoadImageOperation> op(new LoadImageOperation);
     op->m_image_url = service::formableAddress(url);
     op->m_imageView = imageView;
+    op->m_viewTicket = imageView ? imageView->beginImageLoad() : 0;
     op->m_handler = std::move(handler);
     return op;
 }
@@ -70,7 +71,7 @@ void LoadImageOperation::main() {
     RunLoop::main().perform([self] {
         if (self->m_activityView) self->m_activityView->removeFromSuperview();
         if (self->m_image && self->m_image->pixelWidth() > 0) {
-            if (auto view = self->m_imageView.lock()) view->setImage(self->m_image);
+            if (auto view = self->m_imageView.lock()) view->finishImageLoad(self->m_viewTicket, self->m_image);
         } else {
             log::debug("LOAD IMAGE retrieved image  = SIZE 0");
         }

@@ -1,7 +1,8 @@
 // Loads an image into an image view. main() fetches the bytes on a queue
 // thread and decodes them; on the main thread it then removes the busy
-// indicator (when it holds one), puts a decoded image into the view and hands
-// the operation to the target. A view or target that has gone by then is
+// indicator (when it holds one), puts a decoded image into the view (unless
+// the view has been given another image or load since) and hands the
+// operation to the target. A view or target that has gone by then is
 // left alone.
 //
 // The form made with a width alone also keeps the address text and caches
@@ -76,6 +77,8 @@ private:
     std::optional<std::string> m_image_url;
     std::shared_ptr<Image> m_image;
     std::weak_ptr<ImageView> m_imageView;
+    // The view shows the image only if it still waits for this load.
+    uint64_t m_viewTicket = 0;
     std::shared_ptr<ActivityIndicatorView> m_activityView;
     int32_t m_width = 0;
     ImageUse m_use = ImageUse::Thumbnail;

@@ -20,7 +20,16 @@ std::shared_ptr<ImageView> ImageView::initWithImage(std::shared_ptr<Image> image
     return v;
 }
 
+bool ImageView::finishImageLoad(uint64_t ticket, std::shared_ptr<Image> image) {
+    if (ticket != m_imageTicket)
+        return false;
+    setImage(std::move(image));
+    return true;
+}
+
 void ImageView::setImage(std::shared_ptr<Image> image) {
+    // Whatever is put in the view now wins over a load still under way.
+    ++m_imageTicket;
     m_image = std::move(image);
     // A cell places its image view by the image's size.
     if (auto s = superview()) {

@@ -1,6 +1,8 @@
 // A view that shows an image, scaled by its content mode.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -16,6 +18,14 @@ public:
 
     std::shared_ptr<Image> image() const { return m_image; }
     void setImage(std::shared_ptr<Image> image);
+
+    // Loading an image into the view (main thread): beginImageLoad() marks
+    // the start of a load and gives its ticket; finishImageLoad() shows what
+    // the load brought only when nothing was put in the view and no other
+    // load began since, so a reused cell never shows the picture of the row
+    // it showed before. True when shown.
+    uint64_t beginImageLoad() { return ++m_imageTicket; }
+    bool finishImageLoad(uint64_t ticket, std::shared_ptr<Image> image);
     std::shared_ptr<Image> highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(std::shared_ptr<Image> image);
     bool isHighlighted() const { return m_highlighted; }
@@ -33,6 +43,7 @@ private:
     std::shared_ptr<Image> m_image;
     std::shared_ptr<Image> m_highlightedImage;
     bool m_highlighted = false;
+    uint64_t m_imageTicket = 0;
 };
 
 }  // namespace jc

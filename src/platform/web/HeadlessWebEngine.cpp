@@ -121,6 +121,11 @@ HeadlessWebEngine::FetchResult HeadlessWebEngine::fetch(const std::string& url, 
         bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                         !location.empty();
         if (!redirect) {
+            // An error status brings a page only when it has a body.
+            if (status >= 400 && body.empty()) {
+                r.error = "HTTP status " + std::to_string(status);
+                return r;
+            }
             r.ok = true;
             r.status = status;
             r.body = std::move(body);

@@ -103,6 +103,17 @@ public:
             m_server.Get(path, [html](const httplib::Request&, httplib::Response& res) {
                 res.set_content(html, "text/html; charset=utf-8");
             });
+        // Pages that come with an HTTP error status, and error statuses that bring no page.
+        for (int status : {400, 404, 500}) {
+            m_server.Get("/status/" + std::to_string(status), [status](const httplib::Request&, httplib::Response& res) {
+                res.status = status;
+                res.set_content("<html><head><title>Status " + std::to_string(status) + "</title></head><body>"
+                                "<p id=\"why\">Not here</p></body></html>", "text/html");
+            });
+            m_server.Get("/bare/" + std::to_string(status), [status](const httplib::Request&, httplib::Response& res) {
+                res.status = status;
+            });
+        }
         // One request a connection: a browser keeps idle connections open,
         // and stopping the server would wait for them to time out.
         m_server.set_keep_alive_max_count(1);
@@ -316,6 +327,35 @@ inline void resolvesLinksAgainstTheBaseAddress(ContractTest& tt) {
     EXPECT_EQ(eval(tt, "document.getElementById('img').src"), t.server.url("/sub/pic.png"));
 }
 
+// A page that arrives and is drawn is a finished load, whatever its status.
+inline void aPageWithAnErrorStatusIsAFinishedLoad(ContractTest& tt) {
+    auto& t = a(tt);
+    for (int status : {400, 404, 500}) {
+        SCOPED_TRACE(status);
+        const std::string url = t.server.url("/status/" + std::to_string(status));
+        const int finished = t.recorder->finished;
+        t.loadAndWait(url);
+        EXPECT_EQ(t.recorder->finished, finished + 1);
+        EXPECT_EQ(t.recorder->failed, 0);
+        EXPECT_EQ(t.view->request()->url, url);
+        EXPECT_EQ(t.view->stringByEvaluatingJavaScriptFromString("document.title"), "Status " + std::to_string(status));
+        EXPECT_FALSE(t.view->isLoading());
+    }
+}
+
+// Only a load that brings no page fails: an error status without a body.
+inline void anErrorStatusWithoutAPageFails(ContractTest& tt) {
+    auto& t = a(tt);
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        const int failed = t.recorder->failed;
+        t.loadAndWait(t.server.url("/bare/" + std::to_string(status)));
+        EXPECT_EQ(t.recorder->failed, failed + 1);
+        EXPECT_EQ(t.recorder->finished, 0);
+        EXPECT_FALSE(t.view->isLoading());
+    }
+}
+
 }  // namespace contract
 
 inline void registerWebEngineContract(const std::string& engineName, WebEngine::Factory factory,
@@ -327,6 +367,8 @@ inline void registerWebEngineContract(const std::string& engineName, WebEngine::
         {"AnswersElementsById", contract::answersElementsById},
         {"GoesBackInItsHistory", contract::goesBackInItsHistory},
         {"ReportsAFailedLoad", contract::reportsAFailedLoad},
+        {"APageWithAnErrorStatusIsAFinishedLoad", contract::aPageWithAnErrorStatusIsAFinishedLoad},
+        {"AnErrorStatusWithoutAPageFails", contract::anErrorStatusWithoutAPageFails},
     };
     static const contract::Check parsingChecks[] = {
         {"ReadsTheTitleAsAParserDoes", contract::readsTheTitleAsAParserDoes},

@@ -229,6 +229,13 @@ private:
             });
     }
 
+    void pageArrived() {
+        m_loading = false;
+        if (m_fitWidth)
+            measureContentWidth();
+        m_client.engineDidFinishLoad();
+    }
+
     void loadingChanged(const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
             case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -238,10 +245,7 @@ private:
                 m_client.engineDidStartLoad();
                 break;
             case QWebEngineLoadingInfo::LoadSucceededStatus:
-                m_loading = false;
-                if (m_fitWidth)
-                    measureContentWidth();
-                m_client.engineDidFinishLoad();
+                pageArrived();
                 break;
             case QWebEngineLoadingInfo::LoadStoppedStatus:
                 m_loading = false;
@@ -251,6 +255,13 @@ private:
                 // A load replaced by the next one is no failure of the page.
                 if (info.errorCode() == -3)
                     break;
+                // A page the server sent with an error status is drawn like
+                // any other: the load is finished. Only a load that brought
+                // no page (the engine shows its own error page) fails.
+                if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.isErrorPage()) {
+                    pageArrived();
+                    break;
+                }
                 m_client.engineDidFailLoad(info.errorString().toStdString());
                 break;
         }
