@@ -28,6 +28,10 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::optional<std::string
     m_textLabel = Label::create();
     m_textLabel->setBackgroundColor(Color::clear());
     m_textLabel->setHighlightedTextColor(Color::white());
+    // A row's title beside an image or an accessory is narrow: a long one
+    // shrinks to fit before it is cut.
+    m_textLabel->setAdjustsFontSizeToFitWidth(true);
+    m_textLabel->setMinimumFontSize(12);
     switch (style) {
         case TableViewCellStyle::Default:
             m_textLabel->setFont(Font::boldSystemFontOfSize(20));
