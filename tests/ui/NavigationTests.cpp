@@ -169,6 +169,15 @@ TEST_F(NavigationTest, NavigationItemsShowOnTheBar) {
     EXPECT_FALSE(std::dynamic_pointer_cast<Button>(nav->navigationBar()->rightView())->isEnabled());
     root->setTitle("JESTOCALL");
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "JESTOCALL");
+    // A long title beside a back button and an item shrinks rather than being cut.
+    auto single = Screen::named("Pizza Order Mix-Up");
+    nav->pushViewController(single, false);
+    single->navigationItem()->setRightBarButtonItem(BarButtonItem::initWithTitle("Share", BarButtonItemStyle::Plain, {}));
+    nav->navigationBar()->layoutIfNeeded();
+    auto lines = nav->navigationBar()->titleLabel()->displayLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Pizza Order Mix-Up");
+    nav->popViewControllerAnimated(false);
     nav->setNavigationBarHidden(true);
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 460}));
 }
