@@ -24,7 +24,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "screens/CommentsViewController.h"
@@ -168,8 +171,19 @@ protected:
         listen = ListenViewController::initWithNibName(std::string("ListenViewController"));
         nav = NavigationController::initWithRootViewController(listen);
         app->setListenNavigationController(nav);
-        window->addSubview(nav->view());
+        // Inside the tab bar, as the program's other stacks are.
+        nav->setTabBarItem(TabBarItem::initWithTitle("Listen", nullptr, 3));
+        tabs = TabBarController::create();
+        tabs->setViewControllers({nav});
+        window->addSubview(tabs->view());
         driver::advance(0.5);
+    }
+
+    // Scrolls the library's screen, as a drag would, until the view shows.
+    void scrollTo(const std::shared_ptr<View>& v) {
+        auto scroller = std::dynamic_pointer_cast<ScrollView>(listen->view());
+        ASSERT_TRUE(scroller);
+        scroller->scrollRectToVisible(v->convertRectToView(v->bounds(), scroller.get()), false);
     }
 
     void settle() {
@@ -223,6 +237,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<ListenViewController> listen;
     std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(Library, ViewLoadShowsListZeroAndAsksForIt) {
@@ -603,6 +618,46 @@ TEST_F(Library, MenuRowsPushTheMenuScreensWithEmptyLists) {
     }
     settle();
     EXPECT_EQ(service.count("/image.php"), 0u);
+}
+
+TEST_F(Library, EveryListControlAndMenuRowShowsAndATapReachesIt) {
+    service.on("list0", listAnswer({{"Pizza Guy", "pizzaguy", 12}, {"Lost Dog", "lostdog", 3}}));
+    service.on("list4", listAnswer({{"Newest", "newest", 1}}));
+    open();
+    settle();
+    EXPECT_USABLE();
+    scrollTo(listen->todayAllTimeSegmentControl());
+    ASSERT_TRUE(driver::tapText("All Time"));
+    ASSERT_TRUE(driver::tapText("Overall"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 3);
+    scrollTo(listen->popularNewSegmentControl());
+    ASSERT_TRUE(driver::tapText("New"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 4);
+    EXPECT_EQ(list(4)->view()->frame(), (Rect{0, 57, 320, 310}));
+    EXPECT_USABLE();
+    // The two lower controls are not covered by the longer list.
+    auto today = listen->todayAllTimeSegmentControl();
+    scrollTo(today);
+    ASSERT_TRUE(driver::tapText("Today"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 4);
+    EXPECT_EQ(service.count("list4"), 2u);
+
+    // The menu's rows, and the screens they open.
+    for (const char* text : {"Popular Pranks", "Top Rated Pranks", "New Pranks", "Pranks By Category"}) {
+        SCOPED_TRACE(text);
+        auto menu = listen->tableViewController()->tableView();
+        scrollTo(menu);
+        EXPECT_USABLE();
+        ASSERT_TRUE(driver::tapText(text));
+        driver::advance(0.5);
+        EXPECT_NE(nav->topViewController(), listen);
+        EXPECT_USABLE();
+        ASSERT_TRUE(driver::tapBack());
+        driver::advance(0.5);
+    }
 }
 
 TEST_F(Library, SegmentActionsOfTheMenuScreensOnlyLog) {

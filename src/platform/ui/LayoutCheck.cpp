@@ -328,8 +328,11 @@ std::string cutLabel(const Label& l) {
     auto shown = l.displayLines();
     Font font = l.displayFont();
     // The lines the whole text takes, with nothing dropped or shortened.
+    // A label of several lines wraps its words whatever its truncation (Label::displayLines).
     LineBreakMode mode = l.lineBreakMode();
-    bool wraps = l.numberOfLines() != 1 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap);
+    if (mode != LineBreakMode::Clip && mode != LineBreakMode::CharacterWrap)
+        mode = LineBreakMode::WordWrap;
+    bool wraps = l.numberOfLines() != 1 && mode != LineBreakMode::Clip;
     auto whole = text::layoutLines(l.text(), font, f.width, wraps ? mode : LineBreakMode::Clip, 0);
     bool wide = false;
     for (auto& line : whole)
