@@ -91,10 +91,11 @@ void PrankViewController::viewDidLoad() {
     m_selectContactButton1->setFrame({90, 90, 40, 40});
     m_selectContactButton1->setImageForState(Image::imageNamed("select-contact2.png"), ControlStateNormal);
     view()->addSubview(m_selectContactButton1);
-    if (m_phoneTextfield) {
+    // The field keeps the platform's default mode for it, which never shows a
+    // right view: the interface file's "+" beside the field is the one contact
+    // control a user sees, and this button takes none of the field's text.
+    if (m_phoneTextfield)
         m_phoneTextfield->setRightView(m_selectContactButton1);
-        m_phoneTextfield->setRightViewMode(TextFieldViewMode::Always);
-    }
 
     if (app) {
         if (m_myPhoneNumberLabel)
@@ -115,7 +116,11 @@ void PrankViewController::viewDidLoad() {
     table->setFrame(m_TABLE_RECT);
     table->setRowHeight(50);
     table->setScrollEnabled(false);
-    view()->addSubview(m_tableViewController->view());
+    // The table keeps its frame when the screen is fitted into its stack, and
+    // lies beneath the interface file's controls: those beside and below the
+    // row sit inside the table's frame, which is clear but would take their taps.
+    m_tableViewController->view()->setAutoresizingMask(AutoresizingNone);
+    view()->insertSubviewAtIndex(m_tableViewController->view(), 0);
 
     m_prankOptionsTable = PrankCategoriesViewController::create();
 
@@ -140,6 +145,9 @@ void PrankViewController::viewDidLoad() {
     // The banner strip belongs to the view alone; each loading makes a new one.
     auto banner = ProgrammaticAdViewController::initWithNibName(std::nullopt);
     banner->view()->setFrame({0, 44, 320, 48});
+    // The strip grows with the height of a full screen, but here the screen is
+    // fitted into its stack and tab bar: it keeps the 48 points its banner fills.
+    banner->view()->setAutoresizingMask(AutoresizingNone);
     view()->addSubview(banner->view());
 
     table->reloadData();

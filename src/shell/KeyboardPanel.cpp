@@ -30,7 +30,33 @@ void row(std::vector<KeyboardPanel::Key>& out, const std::string& chars, double 
 
 }  // namespace
 
-std::vector<KeyboardPanel::Key> KeyboardPanel::keys(KeyboardType type) const {
+QString KeyboardPanel::returnKeyLabel(ReturnKeyType type) {
+    switch (type) {
+        case ReturnKeyType::Default:
+            return "return";
+        case ReturnKeyType::Go:
+            return "Go";
+        case ReturnKeyType::Google:
+        case ReturnKeyType::Yahoo:
+        case ReturnKeyType::Search:
+            return "Search";
+        case ReturnKeyType::Join:
+            return "Join";
+        case ReturnKeyType::Next:
+            return "Next";
+        case ReturnKeyType::Route:
+            return "Route";
+        case ReturnKeyType::Send:
+            return "Send";
+        case ReturnKeyType::Done:
+            return "Done";
+        case ReturnKeyType::EmergencyCall:
+            return "Call";
+    }
+    return "return";
+}
+
+std::vector<KeyboardPanel::Key> KeyboardPanel::keys(KeyboardType type, ReturnKeyType returnKey) const {
     std::vector<Key> out;
     if (isPad(type)) {
         const char* labels[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", ""};
@@ -103,7 +129,7 @@ std::vector<KeyboardPanel::Key> KeyboardPanel::keys(KeyboardType type) const {
     Key ret;
     ret.kind = Key::Return;
     ret.rect = QRectF(242, 174, 76, 38);
-    ret.label = "return";
+    ret.label = returnKeyLabel(returnKey);
     out.push_back(ret);
     return out;
 }
@@ -142,7 +168,7 @@ void KeyboardPanel::apply(const Key& key) {
     }
 }
 
-void KeyboardPanel::paint(QPainter& p, KeyboardType type) const {
+void KeyboardPanel::paint(QPainter& p, KeyboardType type, ReturnKeyType returnKey) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QRectF all(0, 0, kWidth, kHeight);
@@ -151,7 +177,7 @@ void KeyboardPanel::paint(QPainter& p, KeyboardType type) const {
     g.setColorAt(1, QColor(108, 116, 128));
     p.fillRect(all, g);
     bool pad = isPad(type);
-    for (const auto& k : keys(type)) {
+    for (const auto& k : keys(type, returnKey)) {
         bool special = k.kind != Key::Character && k.kind != Key::Space;
         QRectF r = pad ? k.rect.adjusted(0.5, 0.5, -0.5, -0.5) : k.rect;
         QColor face = special ? QColor(170, 176, 186) : QColor(250, 250, 250);

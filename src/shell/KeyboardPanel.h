@@ -24,11 +24,13 @@ public:
         QString label;
     };
 
-    // The keys for a keyboard type, in the current shift and mode.
-    std::vector<Key> keys(KeyboardType type) const;
-    void paint(QPainter& p, KeyboardType type) const;
+    // The keys for a keyboard type, in the current shift and mode; the
+    // return key reads what the field being edited asks of it.
+    std::vector<Key> keys(KeyboardType type, ReturnKeyType returnKey = ReturnKeyType::Default) const;
+    void paint(QPainter& p, KeyboardType type, ReturnKeyType returnKey = ReturnKeyType::Default) const;
     // The key under a point of the keyboard, if any.
     std::optional<Key> keyAt(KeyboardType type, QPointF point) const;
+    static QString returnKeyLabel(ReturnKeyType type);
 
     // Shift and mode keys change the keyboard itself; a typed letter drops the shift.
     void apply(const Key& key);

@@ -154,7 +154,7 @@ void ScreenWidget::paintScreen(QPainter& p, double now, bool* wantsFrame, const 
             Rect kf = Window::keyboardFrame();
             p.save();
             p.translate(kf.x, kf.y);
-            m_keyboard.paint(p, key->keyboardType());
+            m_keyboard.paint(p, key->keyboardType(), key->returnKeyType());
             p.restore();
         }
     }

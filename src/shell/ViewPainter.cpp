@@ -258,7 +258,10 @@ void ViewPainter::paintBackground(QPainter& p, const View& view, QRectF bounds) 
     Color bg = view.backgroundColor();
     PanelPart part = panelPart(view);
     if (part == PanelPart::None) {
-        if (bg.alpha > 0)
+        // A rounded-rect button's colour is the face inside its border, which
+        // the button paints itself; the corners outside show what lies behind.
+        auto button = dynamic_cast<const Button*>(&view);
+        if (bg.alpha > 0 && !(button && button->buttonType() == ButtonType::RoundedRect))
             p.fillRect(bounds, toQColor(bg));
         return;
     }

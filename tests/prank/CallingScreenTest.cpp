@@ -239,6 +239,9 @@ TEST_F(CallingScreen, TypingIsRearrangedOnEveryTickOfTheFormatTimer) {
 
 TEST_F(CallingScreen, EnteringTheCallerIdFieldSlidesThePhoneFieldTo100) {
     load();
+    // The interface file rests the phone field at 100 already; lower down, the slide shows.
+    screen->phoneTextfield()->setFrame({20, 150, 240, 31});
+    screen->callerIdTextfield()->setFrame({20, 190, 240, 31});
     auto container = screen->callerIdTextfield()->superview();
     ASSERT_TRUE(container);
     const double restY = container->frame().y;

@@ -226,6 +226,35 @@ protected:
     std::shared_ptr<LoginViewController> login;
 };
 
+TEST_F(SignIn, WhileTypingEachScreensFieldAndSubmitShowAboveTheKeyboardAndATapSubmits) {
+    auto usable = [](const std::shared_ptr<View>& v) -> std::string {
+        Rect r = v->convertRectToView(v->bounds(), nullptr);
+        if (r.intersects(Window::keyboardFrame()))
+            return "under the keyboard";
+        auto hit = v->window()->hitTest(r.center());
+        return hit == v || (hit && hit->isDescendantOfView(v.get())) ? "" : "a tap goes elsewhere";
+    };
+    login = openLogin();
+    ASSERT_TRUE(driver::type(login->tokenIDTextField(), "DEMO123456"));
+    ASSERT_TRUE(driver::findByOutlet("tokenIDTextField")->window()->isKeyboardVisible());
+    EXPECT_EQ(usable(login->tokenIDTextField()), "");
+    EXPECT_EQ(usable(driver::findByText("Submit")), "");
+    ASSERT_TRUE(driver::tapText("Submit"));
+    settle();
+    auto captcha = std::dynamic_pointer_cast<LoginCaptchaViewController>(nav->topViewController());
+    ASSERT_TRUE(captcha);
+    ASSERT_TRUE(driver::type(captcha->captchaTextField(), "4321"));
+    ASSERT_TRUE(captcha->captchaTextField()->isEditing());
+    EXPECT_EQ(usable(captcha->captchaTextField()), "");
+    auto submit = driver::findByText("Submit");
+    EXPECT_EQ(usable(submit), "");
+    Rect r = submit->convertRectToView(submit->bounds(), nullptr);
+    ASSERT_TRUE(driver::tapAt(r.midX(), r.midY()));
+    settle();
+    ASSERT_EQ(service.logins().size(), 2u);
+    EXPECT_EQ(service.logins()[1].code, "4321");
+}
+
 TEST_F(SignIn, StepOneShowsTheBusyIndicatorThenPushesTheCaptchaWithItsImage) {
     log::Capture captured;
     auto screen = openLogin();

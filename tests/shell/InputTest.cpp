@@ -144,6 +144,35 @@ TEST_F(InputTest, TheOnScreenKeyboardShowsWhileEditingAndItsKeysType) {
 namespace jc::shell::testing {
 namespace {
 
+TEST_F(InputTest, TheReturnKeyReadsWhatTheEditedFieldAsksFor) {
+    auto field = TextField::initWithFrame({20, 100, 280, 31});
+    window->addSubview(field);
+    auto& s = makeScreen();
+    click({160, 115});
+    ASSERT_TRUE(s.keyboardShown());
+    auto returnLabel = [&] {
+        for (auto& k : s.keyboard().keys(window->keyboardType(), window->returnKeyType()))
+            if (k.kind == KeyboardPanel::Key::Return)
+                return k.label.toStdString();
+        return std::string("(none)");
+    };
+    EXPECT_EQ(returnLabel(), "return");
+    const std::pair<ReturnKeyType, const char*> cases[] = {
+        {ReturnKeyType::Go, "Go"}, {ReturnKeyType::Done, "Done"}, {ReturnKeyType::Next, "Next"},
+        {ReturnKeyType::Search, "Search"}, {ReturnKeyType::Send, "Send"}};
+    for (auto [type, label] : cases) {
+        field->setReturnKeyType(type);
+        EXPECT_EQ(returnLabel(), label);
+    }
+    // What is painted follows: a "Done" key shows more ink than "Go".
+    QRect key(242, 264 + 174, 76, 38);
+    field->setReturnKeyType(ReturnKeyType::Go);
+    int go = inkPixels(shot(), key, QColor(170, 176, 186));
+    field->setReturnKeyType(ReturnKeyType::Done);
+    int done = inkPixels(shot(), key, QColor(170, 176, 186));
+    EXPECT_GT(done, go);
+}
+
 TEST_F(InputTest, KeysTypeIntoAnEditedTextView) {
     auto text = TextView::initWithFrame({20, 60, 280, 120});
     window->addSubview(text);

@@ -140,6 +140,9 @@ TEST_F(PaintTest, ButtonsShowTheirTitleAndLookOfTheirType) {
                 ++blueInk;
         }
     EXPECT_GT(blueInk, 30);
+    // The rounded corners show what lies behind, not the white of the body.
+    EXPECT_TRUE(near(img.pixelColor(60, 200), QColor(230, 230, 230), 3)) << "square corner painted";
+    EXPECT_TRUE(near(img.pixelColor(259, 239), QColor(230, 230, 230), 3)) << "square corner painted";
     // Pressed, the body turns blue.
     button->setHighlighted(true);
     img = shot();

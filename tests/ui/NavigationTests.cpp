@@ -64,7 +64,17 @@ TEST_F(NavigationTest, RootLoadsAndAppearsWhenTheStackEntersTheWindow) {
     window->addSubview(nav->view());
     EXPECT_EQ(g_log, (std::vector<std::string>{"root.load", "root.willAppear", "root.didAppear"}));
     EXPECT_EQ(nav->view()->frame(), jc::Screen::applicationFrame());
-    EXPECT_EQ(root->view()->frame(), (Rect{0, 44, 320, 416}));
+    // A stack's content has its own coordinates, beginning under the bar: a
+    // screen that sets its own frame to (0, 0, ...) stays where it rested.
+    EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 416}));
+    auto onScreen = [&] { return root->view()->convertRectToView(root->view()->bounds(), nullptr); };
+    EXPECT_EQ(onScreen(), (Rect{0, 64, 320, 416}));
+    root->view()->setFrame({0, 0, 320, 460});
+    EXPECT_EQ(onScreen().y, 64);
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(onScreen(), (Rect{0, 20, 320, 460}));
+    nav->setNavigationBarHidden(false);
+    EXPECT_EQ(onScreen(), (Rect{0, 64, 320, 416}));
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "root");
     EXPECT_EQ(root->navigationController(), nav);
 }
@@ -84,7 +94,7 @@ TEST_F(NavigationTest, AnimatedPushAndPopSlideOnTheClockAndReportAtTheEnd) {
     EXPECT_LT(next->view()->frame().x, 320);
     RunLoop::main().advance(0.2);
     EXPECT_EQ(g_log.back(), "didShow next");
-    EXPECT_EQ(next->view()->frame(), (Rect{0, 44, 320, 416}));
+    EXPECT_EQ(next->view()->frame(), (Rect{0, 0, 320, 416}));
     EXPECT_EQ(root->view()->superview(), nullptr);
     EXPECT_EQ(nav->navigationBar()->backButtonTitle(), "root");
 
@@ -133,7 +143,7 @@ TEST_F(NavigationTest, UnanimatedPopsAreImmediateAndPopToRootDropsTheMiddle) {
     EXPECT_EQ(popped.size(), 2u);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(nav->isTransitioning());
-    EXPECT_EQ(root->view()->superview(), nav->view());
+    EXPECT_TRUE(root->view()->isDescendantOfView(nav->view().get()));
     EXPECT_EQ(a->view()->superview(), nullptr);
 }
 
@@ -200,7 +210,7 @@ TEST_F(NavigationTest, TabsLoadTheirViewsWhenFirstSelected) {
     EXPECT_TRUE(prank->isViewLoaded());
     EXPECT_FALSE(history->isViewLoaded());
     EXPECT_EQ(prankNav->view()->frame(), (Rect{0, 0, 320, 411}));
-    EXPECT_EQ(prank->view()->frame(), (Rect{0, 44, 320, 367}));
+    EXPECT_EQ(prank->view()->frame(), (Rect{0, 0, 320, 367}));
     g_log.clear();
     auto button = tabs->tabBar()->buttonForItem(historyNav->tabBarItem());
     Rect f = button->convertRectToView(button->bounds(), nullptr);

@@ -38,32 +38,45 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
 void NavigationController::loadView() {
     std::weak_ptr<NavigationController> weak = self();
     auto v = ContainerView::make(Screen::applicationFrame(), [weak] {
-        auto nav = weak.lock();
-        if (nav && !nav->m_transition)
-            if (auto top = nav->topViewController(); top && top->isViewLoaded())
-                top->view()->setFrame(nav->contentFrame());
+        if (auto nav = weak.lock())
+            nav->layoutContent();
     });
     v->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     v->setClipsToBounds(true);
     setView(v);
+    m_content = View::create();
+    m_content->setClipsToBounds(true);
+    v->addSubview(m_content);
     auto bar = navigationBar();
-    bar->setFrame({0, 0, v->frame().width, 44});
+    bar->setFrame({0, 0, v->frame().width, kBarHeight});
     bar->setAutoresizingMask(AutoresizingFlexibleWidth);
     bar->setHidden(m_barHidden);
     v->addSubview(bar);
+    layoutContent();
     if (auto top = topViewController()) {
         auto tv = top->view();
         tv->setFrame(contentFrame());
-        v->insertSubviewBelowSubview(tv, bar);
+        m_content->addSubview(tv);
     }
     updateBar();
 }
 
-Rect NavigationController::contentFrame() {
+Rect NavigationController::contentArea() {
     Rect b = view()->bounds();
-    if (m_barHidden)
-        return {0, 0, b.width, b.height};
-    return {0, 44, b.width, std::max(0.0, b.height - 44)};
+    double top = m_barHidden ? 0 : kBarHeight;
+    return {0, top, b.width, std::max(0.0, b.height - top)};
+}
+
+Rect NavigationController::contentFrame() {
+    Rect area = contentArea();
+    return {0, 0, area.width, area.height};
+}
+
+void NavigationController::layoutContent() {
+    m_content->setFrame(contentArea());
+    if (!m_transition)
+        if (auto top = topViewController(); top && top->isViewLoaded())
+            top->view()->setFrame(contentFrame());
 }
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
@@ -102,8 +115,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     if (!isViewLoaded())
         return;
     m_bar->setHidden(hidden);
-    if (auto top = topViewController(); top && top->isViewLoaded() && !m_transition)
-        top->view()->setFrame(contentFrame());
+    layoutContent();
 }
 
 void NavigationController::viewWillAppear(bool animated) {
@@ -213,8 +225,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
             tv->setFrame(content);
         if (onScreen && from != to)
             to->beginAppearanceTransition(true, animated);
-        if (tv->superview().get() != view().get())
-            view()->insertSubviewBelowSubview(tv, navigationBar());
+        if (tv->superview() != m_content)
+            m_content->addSubview(tv);
     }
     updateBar();
     if (!animated) {

@@ -62,7 +62,13 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     std::vector<std::shared_ptr<ViewController>> visibleChildren() const override;
-    // The rectangle a child's view takes inside this controller's view.
+    static constexpr double kBarHeight = 44;
+    // A stack's content has coordinates of its own that begin under the bar
+    // (at the top while the bar is hidden): the top controller's view rests
+    // at (0, 0) of that area, and a frame a screen gives its own view means
+    // the same place whatever the bar does. contentArea() is that area in
+    // this controller's view, contentFrame() the top view's frame at rest.
+    Rect contentArea();
     Rect contentFrame();
 
 protected:
@@ -82,12 +88,15 @@ private:
     void adopt(const std::shared_ptr<ViewController>& vc);
     void release(const std::shared_ptr<ViewController>& vc);
     void updateBar();
+    void layoutContent();
     std::shared_ptr<NavigationController> self() {
         return std::static_pointer_cast<NavigationController>(shared_from_this());
     }
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;
+    // Holds the top controller's view (and the one sliding out); clips to the area under the bar.
+    std::shared_ptr<View> m_content;
     bool m_barHidden = false;
     std::weak_ptr<NavigationControllerDelegate> m_delegate;
     std::optional<Transition> m_transition;

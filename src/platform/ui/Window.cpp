@@ -45,6 +45,15 @@ KeyboardType Window::keyboardType() const {
     return KeyboardType::Default;
 }
 
+ReturnKeyType Window::returnKeyType() const {
+    auto fr = firstResponder();
+    if (auto f = std::dynamic_pointer_cast<TextField>(fr))
+        return f->returnKeyType();
+    if (auto t = std::dynamic_pointer_cast<TextView>(fr))
+        return t->returnKeyType();
+    return ReturnKeyType::Default;
+}
+
 void Window::scheduleLayout() {
     if (!m_layoutPending.expired())
         return;

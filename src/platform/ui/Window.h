@@ -20,6 +20,7 @@ public:
 };
 
 enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 
 class Window : public View {
 public:
@@ -39,6 +40,8 @@ public:
     // The keyboard is up while a text input is first responder.
     bool isKeyboardVisible() const;
     KeyboardType keyboardType() const;
+    // The return key the text input being edited asks for.
+    ReturnKeyType returnKeyType() const;
     static Rect keyboardFrame() { return {0, 264, 320, 216}; }
 
     // Touches in window coordinates: a press, moves, and the release. A move
