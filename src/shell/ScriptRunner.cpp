@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "platform/ui/View.h"
 #include "shell/ModelDriver.h"
 #include "shell/QtRunLoopBackend.h"
 #include "shell/ScreenWidget.h"
@@ -131,6 +132,11 @@ ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, std::string&
             return Outcome::Passed;
         }
         case K::CheckLayout: {
+            // A screen in the middle of a slide or fade is looked at once it rests.
+            if (View::runningAnimationCount() > 0) {
+                limit("the screen did not come to rest");
+                return Outcome::Waiting;
+            }
             auto report = driver.checkLayout();
             for (auto& a : report.allowed)
                 m_report("script: step " + std::to_string(m_index + 1) + " allows: " + a.line());

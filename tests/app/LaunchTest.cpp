@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TestDriver.h"
 #include "support/TempDir.h"
 
 #include <sqlite3.h>
@@ -154,7 +155,7 @@ TEST_F(Launch, NewUserIsAskedTheTermsAndTheCountWaitsForAccept) {
 
 TEST_F(Launch, DeclineEndsTheProgramWithStatusZeroAndStoresNothing) {
     launch();
-    topAlert()->pressButtonAtIndex(0);
+    ASSERT_TRUE(driver::pressAlertButton("Decline"));
     EXPECT_EQ(exitStatus, 0);
     EXPECT_FALSE(storedAccepted());
 }
@@ -162,7 +163,7 @@ TEST_F(Launch, DeclineEndsTheProgramWithStatusZeroAndStoresNothing) {
 TEST_F(Launch, AcceptStoresItSendsTheSecondCountAndFadesTheCover) {
     launch();
     settle();
-    topAlert()->pressButtonAtIndex(1);
+    ASSERT_TRUE(driver::pressAlertButton("Accept"));
     EXPECT_FALSE(exitStatus);
     EXPECT_TRUE(storedAccepted());
     settle();

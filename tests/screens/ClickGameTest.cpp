@@ -98,8 +98,14 @@ TEST_F(ClickGame, MenuButtonsShowTheOfferWallAndTheGoodsStore) {
     EXPECT_EQ(client->orientationScreen(), menu);
     EXPECT_TRUE(driver::tapText("Show Offers"));
     ASSERT_EQ(menu->view()->subviews().size(), plain + 1);
+    // The offer wall lies over the menu until it is closed.
+    driver::advance(1);
+    EXPECT_FALSE(driver::tapText("Virtual Goods"));
+    EXPECT_TRUE(driver::tapText("Close"));
+    driver::advance(1);
+    EXPECT_EQ(menu->view()->subviews().size(), plain);
     EXPECT_TRUE(driver::tapText("Virtual Goods"));
-    EXPECT_EQ(menu->view()->subviews().size(), plain + 2);
+    EXPECT_EQ(menu->view()->subviews().size(), plain + 1);
     client->waitForFetches();
     RunLoop::main().drain();
 }

@@ -224,7 +224,7 @@ protected:
         service.on("list0", listAnswer({e}));
         open();
         settle();
-        EXPECT_TRUE(list(0)->tableView()->tapRowAtIndexPath({0, 0}));
+        EXPECT_TRUE(driver::tapRow(list(0)->tableView(), {0, 0}));
         driver::advance(0.5);
         auto screen = std::dynamic_pointer_cast<ListenSinglePrankViewController>(nav->topViewController());
         EXPECT_TRUE(screen);
@@ -274,7 +274,7 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         listen->todayAllTimeSegmentControl()->setSelectedSegmentIndex(c.todayAllTime);
         const size_t before = service.count("list" + std::to_string(c.index));
         listen->hitsOverallSegmentControl()->setSelectedSegmentIndex(1 - c.hitsOverall);
-        listen->hitsOverallSegmentControl()->tapSegment(c.hitsOverall);
+        EXPECT_TRUE(driver::tapSegment(listen->hitsOverallSegmentControl(), c.hitsOverall));
         EXPECT_EQ(listen->selectedIndex(), c.index);
         EXPECT_EQ(listen->title(), c.title);
         EXPECT_EQ(listsOnScreen(), std::vector<int>{c.index});
@@ -284,10 +284,10 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         EXPECT_EQ(service.count("list" + std::to_string(c.index)), before + 1);
     }
     // On "New", the today/all-time control asks for list 4 again.
-    listen->popularNewSegmentControl()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));
     settle();
     const size_t before = service.count("list4");
-    listen->todayAllTimeSegmentControl()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(listen->todayAllTimeSegmentControl(), 1));
     EXPECT_EQ(listen->selectedIndex(), 4);
     settle();
     EXPECT_EQ(service.count("list4"), before + 1);
@@ -299,14 +299,14 @@ TEST_F(Library, ListsKeepTheirEntriesAcrossSwitchesUntilAnAnswerReplacesThem) {
     open();
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 2);
-    listen->popularNewSegmentControl()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));
     settle();
     EXPECT_EQ(list(4)->tableView()->numberOfRowsInSection(0), 1);
     EXPECT_EQ(list(0)->pranks().size(), 2u);
 
     // Back on list 0: its entries show at once, and an empty answer empties it.
     service.on("list0", "<response></response>");
-    listen->popularNewSegmentControl()->tapSegment(0);
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 0));
     EXPECT_EQ(row(list(0)->tableView(), 1)->textLabel()->text(), "Lost Dog");
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 0);
@@ -317,7 +317,7 @@ TEST_F(Library, AnAnswerFillsTheListItWasAskedForEvenAfterASwitch) {
     service.on("list0", listAnswer({{"Pizza Guy", "pizzaguy", 12}, {"Lost Dog", "lostdog", 3}}));
     service.on("list4", listAnswer({{"Newest", "newest", 1}}));
     open();
-    listen->popularNewSegmentControl()->tapSegment(1);  // before list 0's answer is in
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));  // before list 0's answer is in
     settle();
     EXPECT_EQ(list(0)->pranks().size(), 2u);
     ASSERT_EQ(list(4)->pranks().size(), 1u);
@@ -389,8 +389,8 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height, 55);
 
     // The details and "Rate" rows open nothing.
-    table->tapRowAtIndexPath({0, 0});
-    table->tapRowAtIndexPath({0, 3});
+    EXPECT_TRUE(driver::tapRow(table, {0, 0}));
+    EXPECT_TRUE(driver::tapRow(table, {0, 3}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(service.count("rate"), 0u);
@@ -400,7 +400,7 @@ TEST_F(Library, EveryListenMakesANewPlayerInTheWindow) {
     auto screen = openEntry({"Pizza Guy", "pizzaguy", 12, "0", 7, "http://127.0.0.1:1/rec/a.mp3"});
     ASSERT_TRUE(screen);
     auto table = screen->tableViewController()->tableView();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     auto first = app->playerView();
     ASSERT_TRUE(first);
     EXPECT_EQ(first, screen->webView());
@@ -409,13 +409,13 @@ TEST_F(Library, EveryListenMakesANewPlayerInTheWindow) {
     EXPECT_EQ(first->audioURL(), "http://127.0.0.1:1/rec/a.mp3");
     driver::advance(0.5);
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     EXPECT_NE(app->playerView(), first);
     EXPECT_EQ(first->superview(), window);  // earlier players stay
 
     // An entry without a recording: a player with an empty request, nothing played.
     screen->singlePrank()->setMp3path(std::nullopt);
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     settle();
     EXPECT_FALSE(app->playerView()->audioURL());
 }
@@ -426,20 +426,20 @@ TEST_F(Library, ShareAndCommentPushTheSameScreensEachTime) {
     ASSERT_TRUE(screen);
     auto table = screen->tableViewController()->tableView();
     auto share = screen->sharePrankViewController();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 2}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 2}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), share);
     EXPECT_EQ(share->title(), "Share");
     nav->popViewControllerAnimated(false);
     driver::advance(0.5);
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 2}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 2}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), share);
     nav->popViewControllerAnimated(false);
 
     auto comments = screen->commentsViewController();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 4}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), comments);
     settle();
@@ -493,7 +493,7 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
             service.off("rate");
         const size_t before = service.count("rate");
         log::Capture logged;
-        buttons[static_cast<size_t>(c.button)]->sendActionsForControlEvents(ControlEventTouchUpInside);
+        EXPECT_TRUE(driver::tap(buttons[static_cast<size_t>(c.button)]));
         settle();
         ASSERT_EQ(service.count("rate"), before + 1);
         const auto sent = service.seen("rate").back();
@@ -511,8 +511,8 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
     // Two taps send two ratings and bring two alerts.
     service.on("rate", "<response><success>1</success></response>");
     const size_t before = service.count("rate");
-    buttons[4]->sendActionsForControlEvents(ControlEventTouchUpInside);
-    buttons[4]->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_TRUE(driver::tap(buttons[4]));
+    EXPECT_TRUE(driver::tap(buttons[4]));
     settle();
     EXPECT_EQ(service.count("rate"), before + 2);
     EXPECT_EQ(ModalPanel::panelsOnScreen().size(), 2u);
@@ -530,7 +530,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
                                "</timestamp><name>amy</name></entry></response>");
     auto screen = openEntry({"Pizza Guy", "pizzaguy", 12, "0", 7});
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(screen->tableViewController()->tableView()->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     settle();
     auto comments = screen->commentsViewController();
@@ -559,7 +559,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     service.on("comments", "<response></response>");
     nav->popViewControllerAnimated(false);
     driver::advance(0.5);
-    ASSERT_TRUE(screen->tableViewController()->tableView()->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);
     settle();
@@ -603,7 +603,7 @@ TEST_F(Library, MenuRowsPushTheMenuScreensWithEmptyLists) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.title);
             ASSERT_TRUE(c.screen);
-            ASSERT_TRUE(menu->tapRowAtIndexPath({0, c.row}));
+            ASSERT_TRUE(driver::tapRow(menu, {0, c.row}));
             driver::advance(0.5);
             EXPECT_EQ(nav->topViewController(), c.screen);
             EXPECT_EQ(c.screen->title(), c.title);
@@ -668,13 +668,13 @@ TEST_F(Library, SegmentActionsOfTheMenuScreensOnlyLog) {
     driver::advance(0.5);
     EXPECT_TRUE(logged.contains("urlString in Popular Pranks = " + API_URL_LISTEN() + "?" + kListQueries[0]));
     ASSERT_TRUE(popular->segmentController());
-    popular->segmentController()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(popular->segmentController(), 1));
     EXPECT_TRUE(logged.contains("Segment controller index = 1"));
     auto rating = listen->pranksByRatingViewController();
     nav->pushViewController(rating, false);
     driver::advance(0.5);
     ASSERT_TRUE(rating->segmentController());
-    rating->segmentController()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(rating->segmentController(), 1));
     EXPECT_EQ(nav->topViewController(), rating);
 }
 
@@ -689,7 +689,7 @@ TEST_F(Library, ChoosingInTheByCategoryChooserEndsInItsHandler) {
     auto chooser = byCategory->prankOptionsTable();
     ASSERT_TRUE(chooser);
     EXPECT_FALSE(chooser->category());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 0}));
     driver::advance(0.5);
     ASSERT_EQ(nav->topViewController(), chooser);
 
@@ -700,7 +700,7 @@ TEST_F(Library, ChoosingInTheByCategoryChooserEndsInItsHandler) {
     chooser->tableViewController()->tableView()->reloadData();
     driver::drain();
     log::Capture logged;
-    ASSERT_TRUE(chooser->tableViewController()->tableView()->tapRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(driver::tapRow(chooser->tableViewController()->tableView(), {0, 0}));
     ASSERT_TRUE(driver::pressAlertButton("Choose Prank"));
     driver::advance(0.5);
     EXPECT_TRUE(logged.contains("Prank option choosen"));

@@ -492,8 +492,8 @@ TEST_F(GetTokens, OneRegistrationAtATime) {
     auto earn = top<PurchaseViewController>();
     ASSERT_TRUE(earn);
     ASSERT_TRUE(driver::type(earn->emailTextField(), "me@example.com"));
-    earn->submitEmail(nullptr);
-    earn->submitEmail(nullptr);
+    ASSERT_TRUE(driver::tapText("Submit")) << driver::lastFailure();
+    driver::tapText("Submit");  // again, while the first is under way
     ASSERT_TRUE(driver::runUntil([&] { return !earn->isRegistering(); }));
     EXPECT_EQ(service.targets("/free-tokens-iphone.php").size(), 1u);
 }
@@ -507,9 +507,9 @@ TEST_F(GetTokens, NewUserVariantSendsUncheckedAndStoresNothing) {
     EXPECT_TRUE(screen->navigationItem()->leftBarButtonItem());
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
     ASSERT_TRUE(driver::type(screen->emailTextField(), "Me@Example.com"));
-    screen->resignKeyboard();
+    ASSERT_TRUE(driver::tapText("done")) << driver::lastFailure();
     EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem());
-    screen->submitEmail(nullptr);
+    ASSERT_TRUE(driver::tapText("Submit")) << driver::lastFailure();
     ASSERT_TRUE(driver::runUntil([&] { return !screen->isRegistering(); }));
     EXPECT_EQ(service.targets("/free-tokens-iphone.php").size(), 1u);
     EXPECT_EQ(app->myUserDetails()->email(), "Me@Example.com");
