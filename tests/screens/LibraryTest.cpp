@@ -274,6 +274,7 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         listen->todayAllTimeSegmentControl()->setSelectedSegmentIndex(c.todayAllTime);
         const size_t before = service.count("list" + std::to_string(c.index));
         listen->hitsOverallSegmentControl()->setSelectedSegmentIndex(1 - c.hitsOverall);
+        scrollTo(listen->hitsOverallSegmentControl());
         EXPECT_TRUE(driver::tapSegment(listen->hitsOverallSegmentControl(), c.hitsOverall));
         EXPECT_EQ(listen->selectedIndex(), c.index);
         EXPECT_EQ(listen->title(), c.title);
@@ -284,9 +285,11 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         EXPECT_EQ(service.count("list" + std::to_string(c.index)), before + 1);
     }
     // On "New", the today/all-time control asks for list 4 again.
+    scrollTo(listen->popularNewSegmentControl());
     EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));
     settle();
     const size_t before = service.count("list4");
+    scrollTo(listen->todayAllTimeSegmentControl());
     EXPECT_TRUE(driver::tapSegment(listen->todayAllTimeSegmentControl(), 1));
     EXPECT_EQ(listen->selectedIndex(), 4);
     settle();
@@ -603,6 +606,7 @@ TEST_F(Library, MenuRowsPushTheMenuScreensWithEmptyLists) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.title);
             ASSERT_TRUE(c.screen);
+            scrollTo(menu);
             ASSERT_TRUE(driver::tapRow(menu, {0, c.row}));
             driver::advance(0.5);
             EXPECT_EQ(nav->topViewController(), c.screen);
