@@ -134,6 +134,11 @@ void PrankViewController::viewDidLoad() {
         m_tokenidLabel = Label::initWithFrame({5, 332, 100, 35});
         m_numTokensLabel = Label::initWithFrame({110, 332, 200, 35});
         m_numTokensLabel->setTextAlignment(TextAlignment::Right);
+        // Ten characters of a token id fit the strip's 100 points at 13; a
+        // wider one shrinks rather than being cut.
+        m_tokenidLabel->setFont(Font::systemFontOfSize(13));
+        m_tokenidLabel->setAdjustsFontSizeToFitWidth(true);
+        m_tokenidLabel->setMinimumFontSize(10);
         for (const auto& label : {m_tokenidLabel, m_numTokensLabel}) {
             label->setBackgroundColor(Color::clear());
             label->setTextColor(Color::white());

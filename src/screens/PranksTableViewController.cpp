@@ -62,6 +62,8 @@ std::shared_ptr<TableViewCell> PranksTableViewController::tableViewCellForRowAtI
     cell->textLabel()->setText(prank.title().value_or(""));
     showThumbnail(cell->imageView(), prank, self(), &PranksTableViewController::imageLoaded);
     cell->detailTextLabel()->setNumberOfLines(2);
+    // Both detail lines fit under the title in a 60-point row at 13.
+    cell->detailTextLabel()->setFont(Font::systemFontOfSize(13));
     cell->detailTextLabel()->setText(detailText(prank));
     return cell;
 }

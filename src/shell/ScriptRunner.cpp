@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "platform/ui/View.h"
 #include "shell/ModelDriver.h"
 #include "shell/QtRunLoopBackend.h"
 #include "shell/ScreenWidget.h"
@@ -140,6 +141,11 @@ ScriptRunner::Outcome ScriptRunner::attempt(const ScriptStep& step, double elaps
             return Outcome::Passed;
         }
         case K::CheckLayout: {
+            // A screen in the middle of a slide or fade is looked at once it rests.
+            if (View::runningAnimationCount() > 0) {
+                limit("the screen did not come to rest");
+                return Outcome::Waiting;
+            }
             auto report = driver.checkLayout();
             for (auto& a : report.allowed)
                 m_report("script: step " + std::to_string(m_index + 1) + " allows: " + a.line());

@@ -754,19 +754,10 @@ void ViewPainter::drawLines(QPainter& p, const std::vector<std::string>& lines, 
 void ViewPainter::paintLabel(QPainter& p, const View& view) {
     const auto& label = static_cast<const Label&>(view);
     Rect f = view.frame();
-    Font font = label.font();
-    std::vector<std::string> lines;
-    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1 && !label.text().empty()) {
-        // Shrinks a single line to the width, down to the minimum size.
-        double w = text::widthOf(label.text(), font);
-        if (w > f.width && w > 0) {
-            double smallest = label.minimumFontSize() > 0 ? label.minimumFontSize() : font.pointSize / 2;
-            font.pointSize = std::max(smallest, std::floor(font.pointSize * f.width / w));
-        }
-        lines = text::layoutLines(label.text(), font, f.width, LineBreakMode::TailTruncation, 1);
-    } else {
-        lines = label.displayLines();
-    }
+    // The font and lines the model laid out (a label that shrinks to fit is
+    // drawn at the size it measured), so what shows is what was checked.
+    Font font = label.displayFont();
+    std::vector<std::string> lines = label.displayLines();
     Color color = label.isHighlighted() ? label.highlightedTextColor() : label.textColor();
     if (!label.isEnabled())
         color.alpha *= 0.45;

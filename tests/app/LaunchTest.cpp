@@ -156,7 +156,7 @@ TEST_F(Launch, NewUserIsAskedTheTermsAndTheCountWaitsForAccept) {
 
 TEST_F(Launch, DeclineEndsTheProgramWithStatusZeroAndStoresNothing) {
     launch();
-    topAlert()->pressButtonAtIndex(0);
+    ASSERT_TRUE(driver::pressAlertButton("Decline"));
     EXPECT_EQ(exitStatus, 0);
     EXPECT_FALSE(storedAccepted());
 }
@@ -164,7 +164,7 @@ TEST_F(Launch, DeclineEndsTheProgramWithStatusZeroAndStoresNothing) {
 TEST_F(Launch, AcceptStoresItSendsTheSecondCountAndFadesTheCover) {
     launch();
     settle();
-    topAlert()->pressButtonAtIndex(1);
+    ASSERT_TRUE(driver::pressAlertButton("Accept"));
     EXPECT_FALSE(exitStatus);
     EXPECT_TRUE(storedAccepted());
     settle();

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 
 namespace jc::testing {
 namespace {
@@ -122,6 +123,7 @@ TEST_P(CallingScreenLayout, EveryControlShowsAboveTheTabBarAndATapReachesIt) {
     ASSERT_EQ(controls.size(), 10u);
     for (auto& [name, v] : controls)
         EXPECT_EQ(fault(v), "") << name;
+    EXPECT_USABLE();
     // The labels show inside the content too.
     for (auto& label : {screen->numberOfFreeTokensLabel(), screen->myPhoneNumberLabel()}) {
         EXPECT_TRUE(within(onScreen(*label), contentArea()));
@@ -156,9 +158,11 @@ TEST_P(CallingScreenLayout, EditingANumberLeavesTheScreenWhereItRestedAtLaunch) 
         driver::advance(0.6);
         // The slide brings the phone field's top to 100 points under the title bar.
         EXPECT_EQ(onScreen(*phone).y, contentArea().y + 100);
+        EXPECT_USABLE();
         ASSERT_TRUE(driver::tapText("done"));
         driver::advance(0.6);
         EXPECT_EQ(onScreen(*phone), atLaunch);
+        EXPECT_USABLE();
     }
 }
 

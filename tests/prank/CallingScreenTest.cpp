@@ -109,14 +109,17 @@ TEST_F(CallingScreen, SendChecksRunInOrderAndTheFirstFailureAlerts) {
 TEST_F(CallingScreen, OnlyTheConnectionFailureClosesTheKeyboard) {
     load();
     ASSERT_TRUE(driver::typeIntoOutlet("phoneTextfield", "555"));
-    pressSend();
+    driver::advance(0.5);  // the screen slides up over the keyboard
+    ASSERT_NO_FATAL_FAILURE(pressSend());
+    ASSERT_TRUE(topAlert());
     EXPECT_EQ(topAlert()->title(), "Invalid phone number");
     EXPECT_TRUE(screen->phoneTextfield()->isEditing());
     EXPECT_TRUE(screen->isFormatTimerRunning());
     dismissAlerts();
 
     app->setConnected(false);
-    pressSend();
+    ASSERT_NO_FATAL_FAILURE(pressSend());
+    ASSERT_TRUE(topAlert());
     EXPECT_EQ(topAlert()->title(), "Internet Connection Error");
     EXPECT_FALSE(screen->phoneTextfield()->isEditing());
     EXPECT_FALSE(screen->isFormatTimerRunning());
@@ -125,7 +128,8 @@ TEST_F(CallingScreen, OnlyTheConnectionFailureClosesTheKeyboard) {
 TEST_F(CallingScreen, ConsentAlertSendsOnlyOnAgreeWithWhatTheFieldsHoldThen) {
     load();
     chooseOption();
-    screen->record()->setOn(true);
+    ASSERT_TRUE(driver::tap(screen->record()));
+    ASSERT_TRUE(screen->record()->isOn());
     screen->phoneTextfield()->setText("(555) 123-4567");
     pressSend();
     auto consent = topAlert();
@@ -303,7 +307,11 @@ TEST_F(CallingScreen, AddressBookFillsTheFieldWhoseActionOpenedIt) {
 TEST_F(CallingScreen, InformationAlertAndUseMyNumberBox) {
     load();
     app->setDefaultNumberOfPranks(std::string("03"));
-    screen->infoButtonPressed();
+    std::shared_ptr<View> info;
+    for (auto& v : screen->view()->subviews())
+        if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->buttonType() == ButtonType::InfoDark)
+            info = b;
+    ASSERT_TRUE(driver::tap(info));
     ASSERT_TRUE(topAlert());
     EXPECT_EQ(topAlert()->title(), "You get 03 free tokens everyday!");
     EXPECT_NE(topAlert()->message().value_or("").find("Just wait 24 hours since your last prank"), std::string::npos);

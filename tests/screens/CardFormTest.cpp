@@ -7,8 +7,12 @@
 
 #include "FormService.h"
 #include "platform/core/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "screens/TokensViewController.h"
+#include "support/Usability.h"
 
 namespace jc {
 namespace {
@@ -44,7 +48,16 @@ protected:
     }
 
     void pick(const std::shared_ptr<PickerView>& picker, int row, int component) {
-        picker->tapRow(row, component);
+        ASSERT_TRUE(driver::pickRow(picker, row, component)) << driver::lastFailure();
+    }
+    // The purchase button lies at the foot of the form.
+    void purchase() {
+        form->scrollView()->setContentOffset({0, 358});
+        ASSERT_TRUE(driver::tapText("Purchase 25 Tokens")) << driver::lastFailure();
+    }
+    // The clear cover over the form while a picker shows: a tap on it puts the picker away.
+    void dismissPicker() {
+        ASSERT_TRUE(driver::tap(form->dismissPickerViewBtn())) << driver::lastFailure();
     }
 
     static std::string rowText(const std::shared_ptr<View>& row) {
@@ -89,7 +102,8 @@ TEST_F(CardForm, EditingGrowsTheContentAndReturningShrinksItBack) {
 
     // Editing a field far down: the content is scrolled past 332, and the
     // return brings the lower form back into view.
-    form->textFieldEntered(form->emailTextfield());
+    scroll->setContentOffset({0, 358});
+    ASSERT_TRUE(driver::tap(form->emailTextfield()));
     scroll->setContentOffset({0, 500});
     EXPECT_DOUBLE_EQ(form->scrollPosition().y, 500);
     EXPECT_FALSE(form->textFieldShouldReturn(form->emailTextfield()));
@@ -133,6 +147,8 @@ TEST_F(CardForm, PickersOfferTheirRowsAndSitUnderACover) {
     EXPECT_EQ(typeLabel->backgroundColor(), Color::clear());
 
     ASSERT_TRUE(driver::type(form->lastnameTextfield(), "Q"));
+    // The keyboard covers the button: the form is scrolled to bring it above.
+    form->scrollView()->setContentOffset({0, 60});
     ASSERT_TRUE(driver::tapText("Choose Date"));
     EXPECT_FALSE(form->lastnameTextfield()->isFirstResponder()) << "the field's editing ends first";
     EXPECT_EQ(form->scrollView()->contentSize(), (Size{320, 770}));
@@ -151,8 +167,42 @@ TEST_F(CardForm, PickersOfferTheirRowsAndSitUnderACover) {
     EXPECT_EQ(cover->superview(), nullptr);
     ASSERT_TRUE(driver::tapText("Choose Type"));
     EXPECT_EQ(types->superview(), form->view());
-    form->dismissPickerView(nullptr);
+    dismissPicker();
     EXPECT_EQ(types->superview(), nullptr);
+}
+
+// Pushed on a stack inside the tab bar, as a way to it would show it: every
+// field, button and picker shows (scrolled to where need be) and a tap reaches it.
+TEST_F(CardForm, OnAStackInTheTabBarEveryControlAndPickerIsUsable) {
+    auto shown = controller->window()->subviews();
+    for (auto& v : shown)
+        v->removeFromSuperview();
+    auto stack = NavigationController::initWithRootViewController(ViewController::create());
+    stack->setTabBarItem(TabBarItem::initWithTitle("Tokens", nullptr, 0));
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({stack});
+    controller->window()->addSubview(tabs->view());
+    stack->pushViewController(form, false);
+    driver::advance(0.5);
+    EXPECT_USABLE();
+    auto outer = std::dynamic_pointer_cast<ScrollView>(form->view());
+    ASSERT_TRUE(outer);
+    for (const char* button : {"Choose Type", "Choose Date"}) {
+        SCOPED_TRACE(button);
+        form->scrollView()->setContentOffset({0, 150});
+        ASSERT_TRUE(driver::tapText(button)) << driver::lastFailure();
+        RunLoop::main().advance(0.5);
+        // The form lies under the clear cover while the picker shows; the
+        // picker's rows, its foot under the tab bar included, can be picked.
+        auto picker = std::string(button) == "Choose Type" ? form->cardTypePicker() : form->expDatePicker();
+        outer->setContentOffset({0, 45});
+        pick(picker, 1, 0);
+        dismissPicker();
+        outer->setContentOffset({0, 0});
+    }
+    form->scrollView()->setContentOffset({0, 0});
+    ASSERT_TRUE(driver::type(form->firstnameTextfield(), "Z"));
+    EXPECT_USABLE();
 }
 
 TEST_F(CardForm, PicksReplaceOnlyTheirOwnPart) {
@@ -163,14 +213,14 @@ TEST_F(CardForm, PicksReplaceOnlyTheirOwnPart) {
     };
     // A year picked before any month keeps its place when the month comes.
     const Step steps[] = {{15, 1, "/15"}, {6, 0, "07/15"}, {10, 0, "11/15"}, {29, 1, "11/29"}, {0, 1, "11/00"}};
-    form->expDatePressed();
+    ASSERT_TRUE(driver::tapText("Choose Date"));
     for (const auto& s : steps) {
         SCOPED_TRACE(s.shown);
         pick(expiry, s.row, s.component);
         EXPECT_EQ(form->expirationDateLbl()->text(), s.shown);
     }
-    form->dismissPickerView(nullptr);
-    form->cardTypeBtnPressed();
+    dismissPicker();
+    ASSERT_TRUE(driver::tapText("Choose Type"));
     pick(form->cardTypePicker(), 2, 0);
     EXPECT_EQ(form->cardTypeLbl()->text(), "Discover");
 }
@@ -192,8 +242,7 @@ TEST_F(CardForm, BlankRequiredFieldsAreNamedAndNothingIsSent) {
         fillRequired();
         for (int i : c.blank)
             requiredFields()[i]->setText("");
-        form->scrollView()->setContentOffset({0, 358});  // the button is at the foot of the form
-        ASSERT_TRUE(driver::tapText("Purchase 25 Tokens"));
+        purchase();
         EXPECT_EQ(alertShown(), "Fields Blank / " + c.message);
         auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::topPanel());
         ASSERT_TRUE(alert);
@@ -210,14 +259,14 @@ TEST_F(CardForm, PurchaseSendsTheFormForTwentyFiveTokensAndLogsNoneOfIt) {
     log::Capture captured;
     fillRequired();
     form->emailTextfield()->setText("zelda@example.com");
-    form->expDatePressed();
+    ASSERT_TRUE(driver::tapText("Choose Date"));
     pick(form->expDatePicker(), 10, 0);
     pick(form->expDatePicker(), 29, 1);
-    form->dismissPickerView(nullptr);
-    form->cardTypeBtnPressed();
+    dismissPicker();
+    ASSERT_TRUE(driver::tapText("Choose Type"));
     pick(form->cardTypePicker(), 0, 0);
-    form->dismissPickerView(nullptr);
-    form->purchaseTokensBtnPressed();
+    dismissPicker();
+    purchase();
     settle();
 
     auto card = form->creditCard();
@@ -257,7 +306,7 @@ TEST_F(CardForm, OnlyAddressTwoAndEmailMayBeBlankAndAFailedPurchaseKeepsTheForm)
     service.setAnswer(kPurchasePath, "Error: Card declined");
     fillRequired();
     form->cardNumberTextfield2()->setText("4000000000000002");
-    form->purchaseTokensBtnPressed();
+    purchase();
     settle();
     auto posts = service.requests(kPurchasePath);
     ASSERT_EQ(posts.size(), 1u) << "the purchase goes ahead without them";
@@ -273,7 +322,7 @@ TEST_F(CardForm, OnlyAddressTwoAndEmailMayBeBlankAndAFailedPurchaseKeepsTheForm)
     // A second purchase overwrites the whole record.
     service.setAnswer(kPurchasePath, "");
     form->cardNumberTextfield2()->setText("4111111111111111");
-    form->purchaseTokensBtnPressed();
+    purchase();
     settle();
     EXPECT_EQ(form->creditCard()->cardNumber(), "4111111111111111");
     EXPECT_EQ(alertShown(), "Error / There was an error connecting to the server.");

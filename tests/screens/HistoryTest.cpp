@@ -400,7 +400,7 @@ TEST_F(History, SecondListPutsTheChosenEntryIntoThePanelOverTheHistoryScreen) {
     EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 0})->selectionStyle(),
               TableViewCellSelectionStyle::None);
 
-    ASSERT_TRUE(list->tableView()->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(list->tableView(), {0, 1})) << driver::lastFailure();
     EXPECT_EQ(list->currentMp3Path(), "http://127.0.0.1:1/rec/dentist.mp3");
     ASSERT_TRUE(list->historyPrankView()->prankTitle());
     EXPECT_EQ(list->historyPrankView()->prankTitle()->text(), "Dentist");
@@ -444,7 +444,7 @@ TEST_F(History, PanelShowsTheSharePageAndGrowsWhileALinkInItIsFollowed) {
     EXPECT_TRUE(panel->webViewFullScreen());
     EXPECT_EQ(web->frame(), (Rect{0, 0, 320, 372}));
 
-    panel->browseBack();
+    ASSERT_TRUE(driver::tapText("Back")) << driver::lastFailure();
     ASSERT_TRUE(driver::runUntil([&] { return !web->isLoading() && !web->canGoBack(); }));
     driver::advance(0.5);
     EXPECT_FALSE(panel->webViewFullScreen());

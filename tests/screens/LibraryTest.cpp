@@ -24,7 +24,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "screens/CommentsViewController.h"
@@ -168,8 +171,19 @@ protected:
         listen = ListenViewController::initWithNibName(std::string("ListenViewController"));
         nav = NavigationController::initWithRootViewController(listen);
         app->setListenNavigationController(nav);
-        window->addSubview(nav->view());
+        // Inside the tab bar, as the program's other stacks are.
+        nav->setTabBarItem(TabBarItem::initWithTitle("Listen", nullptr, 3));
+        tabs = TabBarController::create();
+        tabs->setViewControllers({nav});
+        window->addSubview(tabs->view());
         driver::advance(0.5);
+    }
+
+    // Scrolls the library's screen, as a drag would, until the view shows.
+    void scrollTo(const std::shared_ptr<View>& v) {
+        auto scroller = std::dynamic_pointer_cast<ScrollView>(listen->view());
+        ASSERT_TRUE(scroller);
+        scroller->scrollRectToVisible(v->convertRectToView(v->bounds(), scroller.get()), false);
     }
 
     void settle() {
@@ -210,7 +224,7 @@ protected:
         service.on("list0", listAnswer({e}));
         open();
         settle();
-        EXPECT_TRUE(list(0)->tableView()->tapRowAtIndexPath({0, 0}));
+        EXPECT_TRUE(driver::tapRow(list(0)->tableView(), {0, 0}));
         driver::advance(0.5);
         auto screen = std::dynamic_pointer_cast<ListenSinglePrankViewController>(nav->topViewController());
         EXPECT_TRUE(screen);
@@ -223,6 +237,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<ListenViewController> listen;
     std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(Library, ViewLoadShowsListZeroAndAsksForIt) {
@@ -259,7 +274,8 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         listen->todayAllTimeSegmentControl()->setSelectedSegmentIndex(c.todayAllTime);
         const size_t before = service.count("list" + std::to_string(c.index));
         listen->hitsOverallSegmentControl()->setSelectedSegmentIndex(1 - c.hitsOverall);
-        listen->hitsOverallSegmentControl()->tapSegment(c.hitsOverall);
+        scrollTo(listen->hitsOverallSegmentControl());
+        EXPECT_TRUE(driver::tapSegment(listen->hitsOverallSegmentControl(), c.hitsOverall));
         EXPECT_EQ(listen->selectedIndex(), c.index);
         EXPECT_EQ(listen->title(), c.title);
         EXPECT_EQ(listsOnScreen(), std::vector<int>{c.index});
@@ -269,10 +285,12 @@ TEST_F(Library, TheThreeControlsChooseOneOfFiveLists) {
         EXPECT_EQ(service.count("list" + std::to_string(c.index)), before + 1);
     }
     // On "New", the today/all-time control asks for list 4 again.
-    listen->popularNewSegmentControl()->tapSegment(1);
+    scrollTo(listen->popularNewSegmentControl());
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));
     settle();
     const size_t before = service.count("list4");
-    listen->todayAllTimeSegmentControl()->tapSegment(1);
+    scrollTo(listen->todayAllTimeSegmentControl());
+    EXPECT_TRUE(driver::tapSegment(listen->todayAllTimeSegmentControl(), 1));
     EXPECT_EQ(listen->selectedIndex(), 4);
     settle();
     EXPECT_EQ(service.count("list4"), before + 1);
@@ -284,14 +302,14 @@ TEST_F(Library, ListsKeepTheirEntriesAcrossSwitchesUntilAnAnswerReplacesThem) {
     open();
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 2);
-    listen->popularNewSegmentControl()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));
     settle();
     EXPECT_EQ(list(4)->tableView()->numberOfRowsInSection(0), 1);
     EXPECT_EQ(list(0)->pranks().size(), 2u);
 
     // Back on list 0: its entries show at once, and an empty answer empties it.
     service.on("list0", "<response></response>");
-    listen->popularNewSegmentControl()->tapSegment(0);
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 0));
     EXPECT_EQ(row(list(0)->tableView(), 1)->textLabel()->text(), "Lost Dog");
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 0);
@@ -302,7 +320,7 @@ TEST_F(Library, AnAnswerFillsTheListItWasAskedForEvenAfterASwitch) {
     service.on("list0", listAnswer({{"Pizza Guy", "pizzaguy", 12}, {"Lost Dog", "lostdog", 3}}));
     service.on("list4", listAnswer({{"Newest", "newest", 1}}));
     open();
-    listen->popularNewSegmentControl()->tapSegment(1);  // before list 0's answer is in
+    EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 1));  // before list 0's answer is in
     settle();
     EXPECT_EQ(list(0)->pranks().size(), 2u);
     ASSERT_EQ(list(4)->pranks().size(), 1u);
@@ -374,8 +392,8 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height, 55);
 
     // The details and "Rate" rows open nothing.
-    table->tapRowAtIndexPath({0, 0});
-    table->tapRowAtIndexPath({0, 3});
+    EXPECT_TRUE(driver::tapRow(table, {0, 0}));
+    EXPECT_TRUE(driver::tapRow(table, {0, 3}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(service.count("rate"), 0u);
@@ -385,7 +403,7 @@ TEST_F(Library, EveryListenMakesANewPlayerInTheWindow) {
     auto screen = openEntry({"Pizza Guy", "pizzaguy", 12, "0", 7, "http://127.0.0.1:1/rec/a.mp3"});
     ASSERT_TRUE(screen);
     auto table = screen->tableViewController()->tableView();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     auto first = app->playerView();
     ASSERT_TRUE(first);
     EXPECT_EQ(first, screen->webView());
@@ -394,13 +412,13 @@ TEST_F(Library, EveryListenMakesANewPlayerInTheWindow) {
     EXPECT_EQ(first->audioURL(), "http://127.0.0.1:1/rec/a.mp3");
     driver::advance(0.5);
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     EXPECT_NE(app->playerView(), first);
     EXPECT_EQ(first->superview(), window);  // earlier players stay
 
     // An entry without a recording: a player with an empty request, nothing played.
     screen->singlePrank()->setMp3path(std::nullopt);
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 1}));
     settle();
     EXPECT_FALSE(app->playerView()->audioURL());
 }
@@ -411,20 +429,20 @@ TEST_F(Library, ShareAndCommentPushTheSameScreensEachTime) {
     ASSERT_TRUE(screen);
     auto table = screen->tableViewController()->tableView();
     auto share = screen->sharePrankViewController();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 2}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 2}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), share);
     EXPECT_EQ(share->title(), "Share");
     nav->popViewControllerAnimated(false);
     driver::advance(0.5);
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 2}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 2}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), share);
     nav->popViewControllerAnimated(false);
 
     auto comments = screen->commentsViewController();
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 4}));
     driver::advance(0.5);
     EXPECT_EQ(nav->topViewController(), comments);
     settle();
@@ -478,7 +496,7 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
             service.off("rate");
         const size_t before = service.count("rate");
         log::Capture logged;
-        buttons[static_cast<size_t>(c.button)]->sendActionsForControlEvents(ControlEventTouchUpInside);
+        EXPECT_TRUE(driver::tap(buttons[static_cast<size_t>(c.button)]));
         settle();
         ASSERT_EQ(service.count("rate"), before + 1);
         const auto sent = service.seen("rate").back();
@@ -496,8 +514,8 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
     // Two taps send two ratings and bring two alerts.
     service.on("rate", "<response><success>1</success></response>");
     const size_t before = service.count("rate");
-    buttons[4]->sendActionsForControlEvents(ControlEventTouchUpInside);
-    buttons[4]->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_TRUE(driver::tap(buttons[4]));
+    EXPECT_TRUE(driver::tap(buttons[4]));
     settle();
     EXPECT_EQ(service.count("rate"), before + 2);
     EXPECT_EQ(ModalPanel::panelsOnScreen().size(), 2u);
@@ -515,7 +533,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
                                "</timestamp><name>amy</name></entry></response>");
     auto screen = openEntry({"Pizza Guy", "pizzaguy", 12, "0", 7});
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(screen->tableViewController()->tableView()->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     settle();
     auto comments = screen->commentsViewController();
@@ -547,7 +565,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     service.on("comments", "<response></response>");
     nav->popViewControllerAnimated(false);
     driver::advance(0.5);
-    ASSERT_TRUE(screen->tableViewController()->tableView()->tapRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);
     settle();
@@ -591,7 +609,8 @@ TEST_F(Library, MenuRowsPushTheMenuScreensWithEmptyLists) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.title);
             ASSERT_TRUE(c.screen);
-            ASSERT_TRUE(menu->tapRowAtIndexPath({0, c.row}));
+            scrollTo(menu);
+            ASSERT_TRUE(driver::tapRow(menu, {0, c.row}));
             driver::advance(0.5);
             EXPECT_EQ(nav->topViewController(), c.screen);
             EXPECT_EQ(c.screen->title(), c.title);
@@ -608,6 +627,46 @@ TEST_F(Library, MenuRowsPushTheMenuScreensWithEmptyLists) {
     EXPECT_EQ(service.count("/image.php"), 0u);
 }
 
+TEST_F(Library, EveryListControlAndMenuRowShowsAndATapReachesIt) {
+    service.on("list0", listAnswer({{"Pizza Guy", "pizzaguy", 12}, {"Lost Dog", "lostdog", 3}}));
+    service.on("list4", listAnswer({{"Newest", "newest", 1}}));
+    open();
+    settle();
+    EXPECT_USABLE();
+    scrollTo(listen->todayAllTimeSegmentControl());
+    ASSERT_TRUE(driver::tapText("All Time"));
+    ASSERT_TRUE(driver::tapText("Overall"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 3);
+    scrollTo(listen->popularNewSegmentControl());
+    ASSERT_TRUE(driver::tapText("New"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 4);
+    EXPECT_EQ(list(4)->view()->frame(), (Rect{0, 57, 320, 310}));
+    EXPECT_USABLE();
+    // The two lower controls are not covered by the longer list.
+    auto today = listen->todayAllTimeSegmentControl();
+    scrollTo(today);
+    ASSERT_TRUE(driver::tapText("Today"));
+    settle();
+    EXPECT_EQ(listen->selectedIndex(), 4);
+    EXPECT_EQ(service.count("list4"), 2u);
+
+    // The menu's rows, and the screens they open.
+    for (const char* text : {"Popular Pranks", "Top Rated Pranks", "New Pranks", "Pranks By Category"}) {
+        SCOPED_TRACE(text);
+        auto menu = listen->tableViewController()->tableView();
+        scrollTo(menu);
+        EXPECT_USABLE();
+        ASSERT_TRUE(driver::tapText(text));
+        driver::advance(0.5);
+        EXPECT_NE(nav->topViewController(), listen);
+        EXPECT_USABLE();
+        ASSERT_TRUE(driver::tapBack());
+        driver::advance(0.5);
+    }
+}
+
 TEST_F(Library, SegmentActionsOfTheMenuScreensOnlyLog) {
     open();
     auto popular = listen->popularPranksViewController();
@@ -616,13 +675,13 @@ TEST_F(Library, SegmentActionsOfTheMenuScreensOnlyLog) {
     driver::advance(0.5);
     EXPECT_TRUE(logged.contains("urlString in Popular Pranks = " + API_URL_LISTEN() + "?" + kListQueries[0]));
     ASSERT_TRUE(popular->segmentController());
-    popular->segmentController()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(popular->segmentController(), 1));
     EXPECT_TRUE(logged.contains("Segment controller index = 1"));
     auto rating = listen->pranksByRatingViewController();
     nav->pushViewController(rating, false);
     driver::advance(0.5);
     ASSERT_TRUE(rating->segmentController());
-    rating->segmentController()->tapSegment(1);
+    EXPECT_TRUE(driver::tapSegment(rating->segmentController(), 1));
     EXPECT_EQ(nav->topViewController(), rating);
 }
 
@@ -637,7 +696,7 @@ TEST_F(Library, ChoosingInTheByCategoryChooserEndsInItsHandler) {
     auto chooser = byCategory->prankOptionsTable();
     ASSERT_TRUE(chooser);
     EXPECT_FALSE(chooser->category());
-    ASSERT_TRUE(table->tapRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(driver::tapRow(table, {0, 0}));
     driver::advance(0.5);
     ASSERT_EQ(nav->topViewController(), chooser);
 
@@ -648,7 +707,7 @@ TEST_F(Library, ChoosingInTheByCategoryChooserEndsInItsHandler) {
     chooser->tableViewController()->tableView()->reloadData();
     driver::drain();
     log::Capture logged;
-    ASSERT_TRUE(chooser->tableViewController()->tableView()->tapRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(driver::tapRow(chooser->tableViewController()->tableView(), {0, 0}));
     ASSERT_TRUE(driver::pressAlertButton("Choose Prank"));
     driver::advance(0.5);
     EXPECT_TRUE(logged.contains("Prank option choosen"));

@@ -22,7 +22,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "screens/MPayViewController.h"
 #include "screens/NewUserPurchaseViewController.h"
@@ -126,7 +128,13 @@ protected:
         home = PurchaseHomeScreenViewController::initWithNibName(std::string("PurchaseHomeScreenViewController"));
         nav = NavigationController::initWithRootViewController(home);
         app->setPrankNavigationController(nav);
-        window->addSubview(nav->view());
+        // The second tab of the signed-in tab bar, as the program shows it.
+        nav->setTabBarItem(TabBarItem::initWithTitle("Prank", nullptr, 0));
+        auto purchase = NavigationController::initWithRootViewController(ViewController::create());
+        purchase->setTabBarItem(TabBarItem::initWithTitle("Get Tokens", nullptr, 1));
+        tabs = TabBarController::create();
+        tabs->setViewControllers({nav, purchase});
+        window->addSubview(tabs->view());
         window->makeKeyAndVisible();
         driver::drain();
     }
@@ -197,6 +205,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<PurchaseHomeScreenViewController> home;
     std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<TabBarController> tabs;
 };
 
 // --- the menu
@@ -205,10 +214,13 @@ TEST_F(GetTokens, EachControlOfTheMenuOpensItsScreen) {
     EXPECT_EQ(home->title(), "Get Tokens");
     EXPECT_EQ(home->view()->backgroundColor(), (Color{0.565, 0.58, 0.624, 1.0}));
     EXPECT_TRUE(home->earnTokensButton() && home->postOnTwitterButton() && home->toolbar());
+    EXPECT_USABLE();
 
     tapAndSettle("Credit Card");
     ASSERT_TRUE(top<MPayViewController>());
     EXPECT_EQ(top<MPayViewController>()->type(), 0);
+    waitForLoads(top<MPayViewController>()->webView(), 1);
+    EXPECT_USABLE();
     ASSERT_TRUE(driver::tapBack());
     driver::advance(0.5);
 
@@ -221,12 +233,19 @@ TEST_F(GetTokens, EachControlOfTheMenuOpensItsScreen) {
     tapAndSettle("Earn Free Tokens");
     ASSERT_TRUE(top<PurchaseViewController>());
     EXPECT_EQ(top<PurchaseViewController>()->title(), "Earn Tokens");
+    EXPECT_USABLE();
+    ASSERT_TRUE(driver::tapOutlet("emailTextField"));
+    EXPECT_USABLE();
+    ASSERT_TRUE(driver::tapText("done"));
+    EXPECT_USABLE();
     ASSERT_TRUE(driver::tapBack());
     driver::advance(0.5);
 
     tapAndSettle("Post On Twitter");
     ASSERT_TRUE(top<PostOnTwitterViewController>());
     EXPECT_EQ(nav->viewControllers().size(), 2u);
+    waitForLoads(top<PostOnTwitterViewController>()->webView(), 1);
+    EXPECT_USABLE();
 }
 
 TEST_F(GetTokens, WhyTokensRuleOffersEarnTokens) {
@@ -239,6 +258,7 @@ TEST_F(GetTokens, WhyTokensRuleOffersEarnTokens) {
               "- 24/7 email support\n- No restrictions on how late you can send out calls");
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "Earn Tokens");
+    EXPECT_USABLE();
 
     ASSERT_TRUE(driver::pressAlertButton("OK"));
     driver::advance(0.5);
@@ -492,8 +512,8 @@ TEST_F(GetTokens, OneRegistrationAtATime) {
     auto earn = top<PurchaseViewController>();
     ASSERT_TRUE(earn);
     ASSERT_TRUE(driver::type(earn->emailTextField(), "me@example.com"));
-    earn->submitEmail(nullptr);
-    earn->submitEmail(nullptr);
+    ASSERT_TRUE(driver::tapText("Submit")) << driver::lastFailure();
+    driver::tapText("Submit");  // again, while the first is under way
     ASSERT_TRUE(driver::runUntil([&] { return !earn->isRegistering(); }));
     EXPECT_EQ(service.targets("/free-tokens-iphone.php").size(), 1u);
 }
@@ -507,9 +527,9 @@ TEST_F(GetTokens, NewUserVariantSendsUncheckedAndStoresNothing) {
     EXPECT_TRUE(screen->navigationItem()->leftBarButtonItem());
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
     ASSERT_TRUE(driver::type(screen->emailTextField(), "Me@Example.com"));
-    screen->resignKeyboard();
+    ASSERT_TRUE(driver::tapText("done")) << driver::lastFailure();
     EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem());
-    screen->submitEmail(nullptr);
+    ASSERT_TRUE(driver::tapText("Submit")) << driver::lastFailure();
     ASSERT_TRUE(driver::runUntil([&] { return !screen->isRegistering(); }));
     EXPECT_EQ(service.targets("/free-tokens-iphone.php").size(), 1u);
     EXPECT_EQ(app->myUserDetails()->email(), "Me@Example.com");

@@ -185,7 +185,7 @@ TEST_F(VerifyPhone, VerifiedAnswerEndsThePollAndRebuildsTheScreens) {
         RunLoop::main().advance(24.0);
         settle();
         EXPECT_EQ(service.verifyRequests("2").size(), polls);
-        screen->backBtnPressed();
+        screen->backBtnPressed();  // off the screen now: only its state is reset
     }
 }
 
@@ -271,6 +271,9 @@ TEST_F(VerifyPhone, CallForMeDialsTheServiceOnAnIPhoneOnly) {
         opened.push_back(url);
         return true;
     });
+    // Off a phone the screen takes its call button away, so no tap reaches
+    // the action; called all the same, it only alerts.
+    EXPECT_FALSE(driver::tap(screen->callButton()));
     screen->callForMe();
     EXPECT_EQ(alertShown(), "You must be on an iPhone to make this call. / ");
     EXPECT_TRUE(opened.empty());
@@ -284,7 +287,7 @@ TEST_F(VerifyPhone, CallForMeDialsTheServiceOnAnIPhoneOnly) {
     ASSERT_TRUE(driver::tap(onPhone->callButton()));
     EXPECT_EQ(opened, std::vector<std::string>{"tel:" + settings::verifyPhone()});
     EXPECT_EQ(alertShown(), "");
-    onPhone->backBtnPressed();
+    ASSERT_TRUE(driver::tapText("back"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ScreenFixture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "shell/QtRunLoopBackend.h"
@@ -71,7 +72,8 @@ protected:
 };
 
 TEST_F(ScriptRunnerTest, AScriptTypesTapsWaitsAndWritesItsFiles) {
-    std::string script = "type phoneTextfield \"555\"\n"
+    std::string script = "check-layout\n"
+                         "type phoneTextfield \"555\"\n"
                          "tap Send\n"
                          "wait-text \"Prank Completed\" 5\n"
                          "screenshot " + dir.file("shot.png") + "\n"
@@ -100,8 +102,20 @@ TEST_F(ScriptRunnerTest, AFailingStepEndsTheScriptAndIsNamed) {
         {"tap Missing\n", "step 1 (line 1) failed: tap Missing: no view on screen shows \"Missing\""},
         {"type Send 1\n", "step 1 (line 1) failed: type Send 1: \"Send\" is a Button, not a text field"},
         {"wait-gone Send 0.2\n", "\"Send\" was still shown within 0.2 s"},
+        // An image that lets touches through but hides the button.
+        {"check-layout\n",
+         "step 1 (line 1) failed: check-layout: the screen is not usable:\n"
+         "Button \"Send\" (20, 140, 280, 40) is drawn over by ImageView (strip) at (0, 150, 320, 35)"},
+        {"tap Send\n", "step 1 (line 1) failed: tap Send: \"Send\" is drawn over by ImageView (strip)"},
     };
+    std::vector<uint8_t> grey(4 * 4 * 4, 200);
+    auto strip = ImageView::initWithImage(Image::fromPixels(4, 4, std::move(grey)));
+    strip->setFrame({0, 150, 320, 35});
+    strip->setOutletName("strip");
+    strip->setUserInteractionEnabled(false);
     for (const auto& c : cases) {
+        if (std::string(c.script) == "check-layout\n")
+            window->addSubview(strip);
         std::string report;
         EXPECT_EQ(run(c.script, &report), 1) << c.script;
         EXPECT_NE(report.find(c.message), std::string::npos) << report;

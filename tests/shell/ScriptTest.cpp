@@ -20,9 +20,11 @@ TEST(ScriptParse, StepsWithQuotesCommentsAndDefaults) {
         "tap-at 160 240.5\n"
         "press Accept\n"
         "sleep 0.2\n"
-        "screenshot out.png\r\n");
+        "screenshot out.png\r\n"
+        "check-layout\n");
     ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(parsed.steps.size(), 10u);
+    ASSERT_EQ(parsed.steps.size(), 11u);
+    EXPECT_EQ(parsed.steps[10].kind, K::CheckLayout);
     EXPECT_EQ(parsed.steps[0].kind, K::Tap);
     EXPECT_EQ(parsed.steps[0].target, "Choose Prank");
     EXPECT_EQ(parsed.steps[0].line, 3);
@@ -53,6 +55,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"wait-text x soon\n", "line 1: the time limit must be a number of seconds"},
         {"sleep -1\n", "line 1: sleep takes a number of seconds"},
         {"wait-alert a 1 2\n", "line 1: \"wait-alert\" takes 0 to 2 arguments"},
+        {"check-layout now\n", "line 1: \"check-layout\" takes 0 arguments"},
     };
     for (const auto& c : cases) {
         auto parsed = parseScript(c.text);

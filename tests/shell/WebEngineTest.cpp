@@ -11,6 +11,7 @@
 
 #include "ScreenFixture.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/web/WebEngineContract.h"
 #include "shell/Presenter.h"
 #include "shell/QtRunLoopBackend.h"
@@ -96,7 +97,7 @@ TEST_F(WebViewOnScreenTest, ThePageLiesOverTheModelsWebViewUntilAnAlertCoversIt)
     alert->show();
     s.modelChanged();
     EXPECT_FALSE(page->isVisible());
-    alert->pressButtonAtIndex(0);
+    ASSERT_TRUE(driver::pressAlertButton("OK"));
     s.modelChanged();
     EXPECT_TRUE(page->isVisible());
 

@@ -286,6 +286,22 @@ TEST_F(ControlsTest, LabelTruncatesToItsLines) {
     EXPECT_EQ(l->displayFont().pointSize, 10);
     l->setText("Hi");
     EXPECT_EQ(l->displayFont().pointSize, 17);
+
+    // A label of several lines wraps its words and cuts only its last line.
+    auto para = Label::initWithFrame({0, 0, 120, 60});
+    para->setFont(Font::systemFontOfSize(14));
+    para->setNumberOfLines(3);
+    para->setText("Complete offers to earn free tokens.");
+    auto wrapped = para->displayLines();
+    ASSERT_GT(wrapped.size(), 1u);
+    for (auto& line : wrapped) {
+        EXPECT_LE(text::widthOf(line, para->font()), 120);
+        EXPECT_EQ(line.find("\xE2\x80\xA6"), std::string::npos) << line;
+    }
+    para->setText("Register your address, then complete offers on the wall to earn a great many free tokens.");
+    wrapped = para->displayLines();
+    ASSERT_EQ(wrapped.size(), 3u);
+    EXPECT_NE(wrapped.back().find("\xE2\x80\xA6"), std::string::npos);
 }
 
 }  // namespace

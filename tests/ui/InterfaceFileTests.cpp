@@ -11,6 +11,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
@@ -91,13 +92,13 @@ TEST_F(InterfaceFileTest, BuildsViewsBindsOutletsAndWiresActions) {
     EXPECT_EQ(view->subviews()[4]->outletName(), "panel");
 
     window->addSubview(view);
-    screen->sendButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-    screen->phoneTextfield->becomeFirstResponder();
-    screen->phoneTextfield->pressReturn();
+    ASSERT_TRUE(driver::tap(screen->sendButton));
+    ASSERT_TRUE(driver::tap(screen->phoneTextfield));
+    ASSERT_TRUE(driver::pressReturn());
     screen->phoneTextfield->resignFirstResponder();
     auto toolbar = std::dynamic_pointer_cast<Toolbar>(view->subviews()[5]);
     ASSERT_TRUE(toolbar);
-    toolbar->items()[1]->press();
+    ASSERT_TRUE(driver::tapText("Info"));
     EXPECT_EQ(screen->log, (std::vector<std::string>{"send", "input", "return", "exited", "changed", "send"}));
 }
 

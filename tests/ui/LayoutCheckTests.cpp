@@ -188,3 +188,23 @@ TEST_F(LayoutCheckTest, AlertsTakeTheCheckAndTheTapsWhileUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keyboard the user can put away (here its return key ends the edit) may
+// cover the rest of the screen, never the field being edited.
+TEST_F(LayoutCheckTest, AKeyboardThatCanBePutAwayHidesOnlyWhatItMay) {
+    auto field = TextField::initWithFrame({20, 40, 280, 31});
+    field->setOutletName("phoneTextfield");
+    field->addAction([](const std::shared_ptr<View>&) {}, ControlEventEditingDidEndOnExit);
+    root->addSubview(field);
+    ASSERT_TRUE(driver::tap(field));
+    EXPECT_USABLE();
+    EXPECT_FALSE(driver::tapText("Send Prank")) << "still out of a finger's reach";
+    field->setFrame({20, 400, 280, 31});
+    EXPECT_NE(driver::usabilityReport().find("TextField (phoneTextfield) (20, 420, 280, 31) lies under the on-screen keyboard"),
+              std::string::npos)
+        << driver::usabilityReport();
+}
+
+}  // namespace

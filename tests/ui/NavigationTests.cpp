@@ -169,6 +169,15 @@ TEST_F(NavigationTest, NavigationItemsShowOnTheBar) {
     EXPECT_FALSE(std::dynamic_pointer_cast<Button>(nav->navigationBar()->rightView())->isEnabled());
     root->setTitle("JESTOCALL");
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "JESTOCALL");
+    // A long title beside a back button and an item shrinks rather than being cut.
+    auto single = Screen::named("Pizza Order Mix-Up");
+    nav->pushViewController(single, false);
+    single->navigationItem()->setRightBarButtonItem(BarButtonItem::initWithTitle("Share", BarButtonItemStyle::Plain, {}));
+    nav->navigationBar()->layoutIfNeeded();
+    auto lines = nav->navigationBar()->titleLabel()->displayLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Pizza Order Mix-Up");
+    nav->popViewControllerAnimated(false);
     nav->setNavigationBarHidden(true);
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 320, 460}));
 }
@@ -262,6 +271,45 @@ TEST_F(NavigationTest, MemoryWarningReleasesViewsOffScreenOnly) {
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(root->isViewLoaded());
     EXPECT_EQ(g_log[1], "root.load");
+}
+
+}  // namespace
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+// While the keyboard is up a stack shows its content above it, scrolled so the
+// field being edited shows, and a tab bar (which the keyboard covers) is put away.
+TEST_F(NavigationTest, WhileTheKeyboardIsUpTheContentShowsAboveItAndTheTabBarIsPutAway) {
+    auto form = Screen::named("form");
+    auto other = Screen::named("other");
+    auto nav = NavigationController::initWithRootViewController(form);
+    nav->setTabBarItem(TabBarItem::initWithTitle("Form", nullptr, 0));
+    auto otherNav = NavigationController::initWithRootViewController(other);
+    otherNav->setTabBarItem(TabBarItem::initWithTitle("Other", nullptr, 1));
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({nav, otherNav});
+    window->addSubview(tabs->view());
+    auto field = TextField::initWithFrame({20, 300, 280, 31});  // under the keyboard's top (200 in the content)
+    form->view()->addSubview(field);
+    auto onScreen = [](const View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    const Rect atRest = onScreen(*field);
+    EXPECT_EQ(atRest.y, 64 + 300);
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Rect editing = onScreen(*field);
+    EXPECT_LE(editing.maxY(), Window::keyboardFrame().y) << "the edited field shows above the keyboard";
+    auto area = std::dynamic_pointer_cast<ScrollView>(form->view()->superview());
+    ASSERT_TRUE(area);
+    EXPECT_EQ(onScreen(*area).maxY(), Window::keyboardFrame().y);
+    EXPECT_EQ(form->view()->frame().size(), (Size{320, 367})) << "the screen keeps its size";
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+
+    field->resignFirstResponder();
+    EXPECT_EQ(onScreen(*field), atRest);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
 }
 
 }  // namespace

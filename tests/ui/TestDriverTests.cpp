@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
@@ -116,6 +117,28 @@ TEST_F(TestDriverTest, TapsBackAndDumpsTheTreeAsJson) {
     EXPECT_NE(dump.find("\"text\": \"Choose Prank\""), std::string::npos);
     auto texts = driver::visibleTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Send"), texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TestDriverTest, TapsByRowAndOutletFailNamingWhatCoversThem) {
+    auto cover = Button::buttonWithType(ButtonType::Custom);
+    cover->setFrame({0, 170, 320, 80});
+    cover->setOutletName("cover");
+    menu->view()->addSubview(cover);
+    auto strip = Label::initWithFrame({0, 20, 320, 40});
+    strip->setText("Signed in");
+    menu->view()->addSubview(strip);
+    EXPECT_FALSE(driver::tapRow(menu->tableViewController->tableView(), {0, 0}));
+    EXPECT_NE(driver::lastFailure().find("by Button (cover), which takes the tap"), std::string::npos)
+        << driver::lastFailure();
+    EXPECT_FALSE(driver::tapOutlet("phoneTextfield"));
+    EXPECT_NE(driver::lastFailure().find("drawn over at (160, 99.5) by Label \"Signed in\""), std::string::npos)
+        << driver::lastFailure();
+    EXPECT_FALSE(menu->field->isEditing());
+    EXPECT_TRUE(menu->log.empty());
 }
 
 }  // namespace

@@ -225,6 +225,14 @@ void AlertView::layoutPanel() {
         // The cancel button sits on the left.
         m_buttons[0]->setFrameDirect({kPad, y, w, kButtonHeight});
         m_buttons[1]->setFrameDirect({kPad * 2 + w, y, w, kButtonHeight});
+        // Half a panel is narrow: a long title takes a smaller face rather than being cut.
+        for (auto& b : m_buttons) {
+            Font font = b->font();
+            const std::string title = b->currentTitle().value_or("");
+            while (font.pointSize > 12 && text::widthOf(title, font) > w - 6)
+                font.pointSize -= 1;
+            b->setFont(font);
+        }
         y += kButtonHeight + kPad;
     } else {
         // Other buttons first, the cancel button last at the bottom.

@@ -23,6 +23,14 @@ public:
             m_resized();
     }
 
+protected:
+    // A size that arrived another way (the end of an animation) is seen at
+    // the next layout.
+    void layoutSubviews() override {
+        if (m_resized)
+            m_resized();
+    }
+
 private:
     ContainerView() = default;
     std::function<void()> m_resized;

@@ -94,7 +94,12 @@ std::vector<std::string> Label::displayLines() const {
         return text::layoutLines(m_text, m_font, frame().width,
                                  m_lineBreak == LineBreakMode::Clip ? LineBreakMode::Clip : LineBreakMode::TailTruncation,
                                  1);
-    return text::layoutLines(m_text, m_font, frame().width, m_lineBreak, limit);
+    // Over several lines a truncating label wraps its words and cuts only its last line.
+    LineBreakMode mode = m_lineBreak;
+    if (mode == LineBreakMode::TailTruncation || mode == LineBreakMode::HeadTruncation ||
+        mode == LineBreakMode::MiddleTruncation)
+        mode = LineBreakMode::WordWrap;
+    return text::layoutLines(m_text, m_font, frame().width, mode, limit);
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -235,7 +235,11 @@ std::string named(const Node& n) { return describe(*n.view) + " at " + rectText(
 
 Rect statusBarRect() { return {0, 0, Screen::bounds().width, Screen::statusBarHeight()}; }
 
-void checkTouchable(const Scene& scene, const Node& n, bool keyboard, std::vector<Finding>& out) {
+// How the keyboard bears on the controls under it: not up; up but put away
+// at will (only the field being edited must show above it); up for good.
+enum class Keyboard { Down, Dismissable, Fixed };
+
+void checkTouchable(const Scene& scene, const Node& n, Keyboard keyboard, std::vector<Finding>& out) {
     const View& v = *n.view;
     // A control that paints nothing is a hot spot over what shows under it;
     // one that fills its container is a backdrop (a tap beside the fields
@@ -279,7 +283,9 @@ void checkTouchable(const Scene& scene, const Node& n, bool keyboard, std::vecto
             return;
         }
     }
-    if (keyboard && n.window == 0 && overlaps(n.visible, Window::keyboardFrame())) {
+    bool edited = v.isFirstResponder();
+    if (n.window == 0 && (keyboard == Keyboard::Fixed || (keyboard == Keyboard::Dismissable && edited)) &&
+        overlaps(n.visible, Window::keyboardFrame())) {
         out.push_back(finding(n, "lies under the on-screen keyboard " + rectText(Window::keyboardFrame())));
         return;
     }
@@ -328,8 +334,11 @@ std::string cutLabel(const Label& l) {
     auto shown = l.displayLines();
     Font font = l.displayFont();
     // The lines the whole text takes, with nothing dropped or shortened.
+    // A label of several lines wraps its words whatever its truncation (Label::displayLines).
     LineBreakMode mode = l.lineBreakMode();
-    bool wraps = l.numberOfLines() != 1 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap);
+    if (mode != LineBreakMode::Clip && mode != LineBreakMode::CharacterWrap)
+        mode = LineBreakMode::WordWrap;
+    bool wraps = l.numberOfLines() != 1 && mode != LineBreakMode::Clip;
     auto whole = text::layoutLines(l.text(), font, f.width, wraps ? mode : LineBreakMode::Clip, 0);
     bool wide = false;
     for (auto& line : whole)
@@ -433,6 +442,34 @@ std::string Report::text() const {
     return out;
 }
 
+namespace {
+
+// True when a user can put the keyboard away from what the screen shows:
+// the return key of the edited field ends its editing, or a "done" button
+// shows above the keyboard and a tap reaches it.
+bool keyboardCanBePutAway(const Scene& scene) {
+    auto key = Application::shared().keyWindow();
+    auto field = key ? std::dynamic_pointer_cast<TextField>(key->firstResponder()) : nullptr;
+    if (field && field->keyboardType() != KeyboardType::NumberPad && field->keyboardType() != KeyboardType::PhonePad &&
+        field->hasActionsForControlEvents(ControlEventEditingDidEndOnExit))
+        return true;
+    for (auto& n : scene.nodes()) {
+        auto b = std::dynamic_pointer_cast<Button>(n.view);
+        if (n.window != 0 || !b || !takesTouches(*b) || n.visible.isEmpty() ||
+            overlaps(n.visible, Window::keyboardFrame()))
+            continue;
+        auto title = b->currentTitle().value_or("");
+        if (title != "done" && title != "Done")
+            continue;
+        auto hit = key->hitTest(n.visible.center());
+        if (hit && (hit == b || hit->isDescendantOfView(b.get())))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool keyboardShown() {
     auto key = Application::shared().keyWindow();
     if (!key || key->isHidden() || !key->isKeyboardVisible())
@@ -466,7 +503,9 @@ Report check() {
     Scene scene;
     Report report;
     bool panel = ModalPanel::topPanel() != nullptr;
-    bool keyboard = keyboardShown();
+    Keyboard keyboard = !keyboardShown()              ? Keyboard::Down
+                        : keyboardCanBePutAway(scene) ? Keyboard::Dismissable
+                                                      : Keyboard::Fixed;
     for (auto& n : scene.nodes()) {
         const View& v = *n.view;
         // While an alert or sheet is up, only it can be touched.

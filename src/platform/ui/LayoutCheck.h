@@ -7,7 +7,10 @@
 //   colour, even one that lets touches through), lies outside the screen or
 //   outside a container's bounds, under the status bar, a navigation bar, a
 //   tab bar, a toolbar or the on-screen keyboard, or inside an ancestor of
-//   zero size;
+//   zero size. While the screen offers a way to put the keyboard away (the
+//   edited field's return key ends the edit, or a "done" button shows above
+//   the keyboard), only the field being edited must show above it: the rest
+//   comes back once the keyboard goes;
 // - a label, button title, text field or segment whose text does not fit its
 //   frame at its font and number of lines (it is drawn cut, with "…" or
 //   clipped). A label that shrinks its font to fit is cut only when it does

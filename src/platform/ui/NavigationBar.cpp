@@ -64,6 +64,9 @@ NavigationBar::NavigationBar() : m_titleLabel(Label::create()) {
     m_titleLabel->setTextColor(Color::white());
     m_titleLabel->setFont(Font::boldSystemFontOfSize(20));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
+    // Beside a back button a long title shrinks before it is cut.
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumFontSize(13);
     m_titleLabel->setOutletName("navigationTitle");
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace jc {
@@ -44,9 +46,19 @@ void NavigationController::loadView() {
     v->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     v->setClipsToBounds(true);
     setView(v);
-    m_content = View::create();
+    m_content = ScrollView::create();
     m_content->setClipsToBounds(true);
+    m_content->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_content->setShowsVerticalScrollIndicator(false);
+    m_content->setShowsHorizontalScrollIndicator(false);
     v->addSubview(m_content);
+    if (!m_keyboardObserver)
+        m_keyboardObserver = NotificationCenter::defaultCenter().addObserver(
+            Window::kKeyboardVisibilityDidChangeNotification, [weak](const Notification& n) {
+                auto nav = weak.lock();
+                if (nav && nav->isViewLoaded() && n.object.get() == static_cast<void*>(nav->view()->window().get()))
+                    nav->layoutContent();
+            });
     auto bar = navigationBar();
     bar->setFrame({0, 0, v->frame().width, kBarHeight});
     bar->setAutoresizingMask(AutoresizingFlexibleWidth);
@@ -72,11 +84,34 @@ Rect NavigationController::contentFrame() {
     return {0, 0, area.width, area.height};
 }
 
+NavigationController::~NavigationController() {
+    if (m_keyboardObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_keyboardObserver);
+}
+
 void NavigationController::layoutContent() {
-    m_content->setFrame(contentArea());
+    Rect area = contentArea();
+    // While the keyboard is up the content shows above it and scrolls, so
+    // what lies under the keyboard can be brought up; the screen keeps its size.
+    Rect shown = area;
+    auto window = view()->window();
+    bool keyboard = window && window->isKeyWindow() && window->isKeyboardVisible();
+    if (keyboard) {
+        double top = view()->convertPointFromView({0, Window::keyboardFrame().y}, nullptr).y;
+        shown.height = std::clamp(top - area.y, 0.0, area.height);
+    }
+    // Only the stack's own size changes reach the top view; the keyboard's do not.
+    m_content->setAutoresizesSubviews(false);
+    m_content->setFrame(shown);
+    m_content->setAutoresizesSubviews(true);
     if (!m_transition)
         if (auto top = topViewController(); top && top->isViewLoaded())
             top->view()->setFrame(contentFrame());
+    m_content->setContentSize({area.width, area.height});
+    m_content->setContentOffset(m_content->clampedOffset(keyboard ? m_content->contentOffset() : Point{}));
+    if (keyboard)
+        if (auto editing = window->firstResponder(); editing && editing->isDescendantOfView(m_content.get()))
+            m_content->scrollRectToVisible(editing->convertRectToView(editing->bounds(), m_content.get()), false);
 }
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {

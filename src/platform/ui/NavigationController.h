@@ -19,6 +19,7 @@
 namespace jc {
 
 class NavigationController;
+class ScrollView;
 
 class NavigationControllerDelegate {
 public:
@@ -32,6 +33,7 @@ public:
 class NavigationController : public ViewController {
 public:
     static constexpr double kTransitionDuration = 0.35;
+    ~NavigationController();
     static std::shared_ptr<NavigationController> create();
     static std::shared_ptr<NavigationController> initWithRootViewController(
         const std::shared_ptr<ViewController>& root);
@@ -68,6 +70,8 @@ public:
     // at (0, 0) of that area, and a frame a screen gives its own view means
     // the same place whatever the bar does. contentArea() is that area in
     // this controller's view, contentFrame() the top view's frame at rest.
+    // While the keyboard is up, the area shows only what lies above it and
+    // scrolls to the rest.
     Rect contentArea();
     Rect contentFrame();
 
@@ -95,8 +99,10 @@ private:
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;
-    // Holds the top controller's view (and the one sliding out); clips to the area under the bar.
-    std::shared_ptr<View> m_content;
+    // Holds the top controller's view (and the one sliding out); clips to the
+    // area under the bar, and above the keyboard while that is up.
+    std::shared_ptr<ScrollView> m_content;
+    std::optional<uint64_t> m_keyboardObserver;
     bool m_barHidden = false;
     std::weak_ptr<NavigationControllerDelegate> m_delegate;
     std::optional<Transition> m_transition;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/Window.h"
@@ -99,6 +100,11 @@ std::shared_ptr<TabBarController> TabBarController::create() {
     return std::shared_ptr<TabBarController>(new TabBarController());
 }
 
+TabBarController::~TabBarController() {
+    if (m_keyboardObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_keyboardObserver);
+}
+
 std::shared_ptr<TabBar> TabBarController::tabBar() {
     if (!m_bar) {
         m_bar = TabBar::create();
@@ -129,6 +135,18 @@ void TabBarController::loadView() {
     bar->setFrame({0, v->frame().height - kBarHeight, v->frame().width, kBarHeight});
     bar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
     v->addSubview(bar);
+    // The keyboard comes up over the tab bar: while it is up the bar is put
+    // away, so that nothing counts its items as shown and reachable.
+    if (!m_keyboardObserver)
+        m_keyboardObserver = NotificationCenter::defaultCenter().addObserver(
+            Window::kKeyboardVisibilityDidChangeNotification, [weak](const Notification& n) {
+                auto tab = std::static_pointer_cast<TabBarController>(weak.lock());
+                if (!tab || !tab->isViewLoaded())
+                    return;
+                auto window = tab->view()->window();
+                if (window && n.object.get() == static_cast<void*>(window.get()))
+                    tab->tabBar()->setHidden(window->isKeyboardVisible());
+            });
     refreshTabBar();
     if (auto sel = selectedViewController()) {
         auto cv = sel->view();

@@ -74,6 +74,7 @@ class TabBarController : public ViewController {
 public:
     static constexpr double kBarHeight = 49;
     static std::shared_ptr<TabBarController> create();
+    ~TabBarController();
     std::string className() const override { return "TabBarController"; }
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_children; }
@@ -105,6 +106,7 @@ private:
     int m_selected = -1;
     std::shared_ptr<TabBar> m_bar;
     std::weak_ptr<TabBarControllerDelegate> m_delegate;
+    std::optional<uint64_t> m_keyboardObserver;
 };
 
 }  // namespace jc

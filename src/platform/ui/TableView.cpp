@@ -28,6 +28,10 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::optional<std::string
     m_textLabel = Label::create();
     m_textLabel->setBackgroundColor(Color::clear());
     m_textLabel->setHighlightedTextColor(Color::white());
+    // A row's title beside an image or an accessory is narrow: a long one
+    // shrinks to fit before it is cut.
+    m_textLabel->setAdjustsFontSizeToFitWidth(true);
+    m_textLabel->setMinimumFontSize(12);
     switch (style) {
         case TableViewCellStyle::Default:
             m_textLabel->setFont(Font::boldSystemFontOfSize(20));
@@ -183,12 +187,13 @@ void TableViewCell::layoutSubviews() {
             double th = std::ceil(m_textLabel->font().lineHeight());
             int lines = m_detailTextLabel->numberOfLines();
             double lh = m_detailTextLabel->font().lineHeight();
+            // Whole points, so that the label's last line is not lost to rounding.
             double dh = lines == 1 ? std::ceil(lh)
                                    : std::min(c.height - th,
-                                              text::sizeWithFontConstrainedToSize(
-                                                  m_detailTextLabel->text(), m_detailTextLabel->font(),
-                                                  {w, lines == 0 ? 1e9 : lh * lines})
-                                                  .height);
+                                              std::ceil(text::sizeWithFontConstrainedToSize(
+                                                            m_detailTextLabel->text(), m_detailTextLabel->font(),
+                                                            {w, lines == 0 ? 1e9 : lh * lines})
+                                                            .height));
             double top = std::max(0.0, (c.height - th - dh) / 2);
             m_textLabel->setFrameDirect({x, top, w, th});
             m_detailTextLabel->setFrameDirect({x, top + th, w, std::max(0.0, dh)});

@@ -213,17 +213,22 @@ bool tapText(const std::string& text) {
         return failWith("no view on screen shows \"" + text + "\"");
     if (auto seg = std::dynamic_pointer_cast<SegmentedControl>(v)) {
         for (int i = 0; i < seg->numberOfSegments(); i++)
-            if (seg->titleForSegmentAtIndex(i) == text) {
-                auto shown = tappable(seg);
-                if (!shown)
-                    return false;
-                Rect r = seg->convertRectToView(seg->rectForSegment(i), nullptr).intersection(*shown);
-                if (r.isEmpty())
-                    return failWith("the segment \"" + text + "\" does not show");
-                return tapPointOf(seg, r.center());
-            }
+            if (seg->titleForSegmentAtIndex(i) == text)
+                return tapSegment(seg, i);
     }
     return tap(v);
+}
+
+bool tapSegment(const std::shared_ptr<SegmentedControl>& control, int index) {
+    auto shown = tappable(control);
+    if (!shown)
+        return false;
+    if (index < 0 || index >= control->numberOfSegments())
+        return failWith(layout::describe(*control) + " has no segment " + std::to_string(index));
+    Rect r = control->convertRectToView(control->rectForSegment(index), nullptr).intersection(*shown);
+    if (r.isEmpty())
+        return failWith("segment " + std::to_string(index) + " of " + layout::describe(*control) + " does not show");
+    return tapPointOf(control, r.center());
 }
 
 bool tapOutlet(const std::string& name) {
@@ -242,6 +247,39 @@ bool tapRow(const std::shared_ptr<TableView>& table, IndexPath ip) {
     if (!cell)
         return failWith("the table has no row " + std::to_string(ip.row) + " in section " + std::to_string(ip.section));
     return tap(cell);
+}
+
+bool pickRow(const std::shared_ptr<PickerView>& picker, int row, int component) {
+    auto shown = tappable(picker);
+    if (!shown)
+        return false;
+    if (row < 0 || row >= picker->numberOfRowsInComponent(component))
+        return failWith("the picker has no row " + std::to_string(row) + " in component " + std::to_string(component));
+    for (int steps = 0; steps <= picker->numberOfRowsInComponent(component); steps++) {
+        layoutAll();
+        // The row on the wheel that shows and lies nearest the target (the
+        // target itself once it shows: a tap on it picks it).
+        std::shared_ptr<View> best;
+        int bestRow = -1;
+        for (int r = 0; r < picker->numberOfRowsInComponent(component); r++) {
+            auto v = picker->viewForRowForComponent(r, component);
+            if (!v || layout::visibleRect(*v).intersection(*shown).isEmpty())
+                continue;
+            if (!best || std::abs(r - row) < std::abs(bestRow - row)) {
+                best = v;
+                bestRow = r;
+            }
+        }
+        if (!best)
+            return failWith("the picker shows no row");
+        Rect r = layout::visibleRect(*best).intersection(*shown);
+        if (!tapPointOf(picker, r.center()))
+            return false;
+        if (bestRow == row)
+            return picker->selectedRowInComponent(component) == row ||
+                   failWith("a tap on row " + std::to_string(row) + " did not pick it");
+    }
+    return failWith("the picker did not turn to row " + std::to_string(row));
 }
 
 bool tapBack() {

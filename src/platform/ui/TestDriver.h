@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -43,8 +45,14 @@ bool isShowing(const std::string& text);
 bool tap(const std::shared_ptr<View>& view);
 bool tapText(const std::string& text);
 bool tapOutlet(const std::string& name);
+// Taps the middle of one segment of a segmented control.
+bool tapSegment(const std::shared_ptr<SegmentedControl>& control, int index);
 // Scrolls the row into view and taps it.
 bool tapRow(const std::shared_ptr<TableView>& table, IndexPath ip);
+// Turns the picker's wheel to the row by tapping the rows it shows, nearest
+// the target first, as a finger would; false when a tap fails or the row
+// cannot be reached.
+bool pickRow(const std::shared_ptr<PickerView>& picker, int row, int component);
 // The back button of the navigation bar on screen.
 bool tapBack();
 // A tap at a point of the screen.

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/core/NotificationCenter.h"
+
 #include <cmath>
 
 #include "platform/core/RunLoop.h"
@@ -30,6 +32,14 @@ void Window::makeKeyAndVisible() {
 }
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setFirstResponder(const std::shared_ptr<View>& v) {
+    bool was = isKeyboardVisible();
+    m_firstResponder = v;
+    if (was != isKeyboardVisible())
+        NotificationCenter::defaultCenter().post(kKeyboardVisibilityDidChangeNotification,
+                                                 std::static_pointer_cast<void>(shared_from_this()));
+}
 
 bool Window::isKeyboardVisible() const {
     auto fr = firstResponder();

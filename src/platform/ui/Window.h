@@ -43,6 +43,9 @@ public:
     // The return key the text input being edited asks for.
     ReturnKeyType returnKeyType() const;
     static Rect keyboardFrame() { return {0, 264, 320, 216}; }
+    // Posted, with the window as object, when its keyboard comes up or goes
+    // away; stacks and tab bars fit their content around it.
+    static constexpr const char* kKeyboardVisibilityDidChangeNotification = "KeyboardVisibilityDidChange";
 
     // Touches in window coordinates: a press, moves, and the release. A move
     // of more than a few points over a scroll view scrolls it instead.
@@ -60,7 +63,7 @@ public:
 private:
     friend class View;
     Window() = default;
-    void setFirstResponder(const std::shared_ptr<View>& v) { m_firstResponder = v; }
+    void setFirstResponder(const std::shared_ptr<View>& v);
     void scheduleLayout();
 
     double m_level = 0;
