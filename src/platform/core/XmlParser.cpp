@@ -16,36 +16,41 @@ std::shared_ptr<XmlParser> XmlParser::initWithContentsOfURL(const std::string& u
     return initWithData(http::get(url));
 }
 
+void XmlParserDelegate::parserDidStartElementNamed(XmlParser& parser, std::string_view name, const char** atts) {
+    static const std::map<std::string, std::string> kNone;
+    parser.m_name.assign(name);
+    if (atts && atts[0]) {
+        std::map<std::string, std::string> attributes;
+        for (int i = 0; atts[i]; i += 2)
+            attributes[atts[i]] = atts[i + 1];
+        parserDidStartElement(parser, parser.m_name, attributes);
+    } else {
+        parserDidStartElement(parser, parser.m_name, kNone);
+    }
+}
+
+void XmlParserDelegate::parserDidEndElementNamed(XmlParser& parser, std::string_view name) {
+    parser.m_name.assign(name);
+    parserDidEndElement(parser, parser.m_name);
+}
+
 namespace {
 
 struct Context {
     XmlParser* parser;
     XmlParserDelegate* delegate;
-    std::string name;  // reused between callbacks to spare allocations
 };
 
 void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     auto* c = static_cast<Context*>(user);
-    if (!c->delegate)
-        return;
-    static const std::map<std::string, std::string> kNone;
-    c->name.assign(name);
-    if (atts && atts[0]) {
-        std::map<std::string, std::string> attributes;
-        for (int i = 0; atts[i]; i += 2)
-            attributes[atts[i]] = atts[i + 1];
-        c->delegate->parserDidStartElement(*c->parser, c->name, attributes);
-    } else {
-        c->delegate->parserDidStartElement(*c->parser, c->name, kNone);
-    }
+    if (c->delegate)
+        c->delegate->parserDidStartElementNamed(*c->parser, name, atts);
 }
 
 void XMLCALL onEnd(void* user, const XML_Char* name) {
     auto* c = static_cast<Context*>(user);
-    if (!c->delegate)
-        return;
-    c->name.assign(name);
-    c->delegate->parserDidEndElement(*c->parser, c->name);
+    if (c->delegate)
+        c->delegate->parserDidEndElementNamed(*c->parser, name);
 }
 
 void XMLCALL onText(void* user, const XML_Char* s, int len) {
@@ -69,7 +74,7 @@ bool XmlParser::parse() {
         m_error = "out of memory";
         return false;
     }
-    Context ctx{this, m_delegate, {}};
+    Context ctx{this, m_delegate};
     XML_SetUserData(p, &ctx);
     XML_SetElementHandler(p, onStart, onEnd);
     XML_SetCharacterDataHandler(p, onText);
