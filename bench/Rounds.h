@@ -4,6 +4,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,21 @@ double timed(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of this thread that f takes: on a shared machine the time the
+// thread waited for a core does not count against the arm it fell in.
+template <class F>
+double cpuTimed(F&& f) {
+    const double start = threadCpuSeconds();
+    f();
+    return threadCpuSeconds() - start;
 }
 
 class Rounds {

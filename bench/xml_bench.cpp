@@ -1,6 +1,7 @@
 // The record-list reader on a 5 MB history answer, against bare expat with
-// empty handlers on the same bytes, in alternating rounds. The reader's time
-// counts the freeing of its records: a user waits for both. Target: at least
+// empty handlers on the same bytes, in alternating rounds (CPU time of each
+// arm). The reader's time counts the freeing of its records: a user waits for
+// both. Target: at least
 // 0.8 times bare expat's throughput (reader_ratio).
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -82,17 +83,17 @@ void BM_RecordListReaderAgainstBareExpat(benchmark::State& state) {
     size_t records = 0;
     bool ok = true;
     jcbench::Rounds rounds;
-    rounds.add("expat", [&] { return jcbench::timed([&] { ok &= bareExpat(xml); }); });
+    rounds.add("expat", [&] { return jcbench::cpuTimed([&] { ok &= bareExpat(xml); }); });
     rounds.add("parser", [&] {
         EmptyDelegate empty;
-        return jcbench::timed([&] {
+        return jcbench::cpuTimed([&] {
             parser->setDelegate(&empty);
             ok &= parser->parse();
             parser->setDelegate(nullptr);
         });
     });
     rounds.add("reader", [&] {
-        return jcbench::timed([&] {
+        return jcbench::cpuTimed([&] {
             auto reader = std::make_unique<jc::RecordListReader<jc::HistoryPrank>>(jc::lists::history());
             ok &= reader->parse(*parser);
             records = reader->records().size();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "data/Constants.h"
 #include "data/records/Comment.h"
 #include "data/records/CreditCard.h"
@@ -76,6 +79,31 @@ TEST(Records, HistoryPrankMakesItsYellowPanel) {
     EXPECT_EQ(h->historyPrankView()->frame(), (Rect{0, 0, 320, 414}));
     EXPECT_EQ(h->historyPrankView()->backgroundColor(), Color::yellow());
     EXPECT_NE(HistoryPrank::init()->historyPrankView(), h->historyPrankView());
+}
+
+TEST(Records, HistoryPrankPanelIsOneViewForEveryAskerAndASetOneReplacesIt) {
+    // The panel is made when first asked for: askers on several threads at
+    // once all get the same view, and a panel set before any ask (even none)
+    // is what every later ask returns.
+    auto h = HistoryPrank::init();
+    std::vector<const View*> seen(8, nullptr);
+    {
+        std::vector<std::thread> askers;
+        for (size_t i = 0; i < seen.size(); ++i)
+            askers.emplace_back([&, i] { seen[i] = h->historyPrankView().get(); });
+        for (auto& t : askers) t.join();
+    }
+    ASSERT_NE(seen[0], nullptr);
+    for (const View* v : seen) EXPECT_EQ(v, seen[0]);
+    EXPECT_EQ(h->historyPrankView().get(), seen[0]);
+
+    auto cleared = HistoryPrank::init();
+    cleared->setHistoryPrankView(nullptr);
+    EXPECT_EQ(cleared->historyPrankView(), nullptr);
+    auto own = View::create();
+    auto replaced = HistoryPrank::init();
+    replaced->setHistoryPrankView(own);
+    EXPECT_EQ(replaced->historyPrankView(), own);
 }
 
 TEST(Records, CopyFromHistoryKeepsTheLibraryFields) {

@@ -1,10 +1,16 @@
 // One call the account made, as the service reports it. Made with its own
 // panel view (320 x 414, yellow), which nothing shows. `phone2` is absent, empty
 // or "(null)" when there is no second number.
+//
+// The panel view of a record made by init is made the first time it is asked
+// for (on whichever thread asks), not with the record: a history answer makes
+// thousands of records whose panels are never looked at, and making and
+// freeing a view for each was a third of the reader's cost beyond the parser.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,7 +21,7 @@ namespace jc {
 
 class HistoryPrank {
 public:
-    // Plain creation makes the panel view too.
+    // Plain creation comes with the panel view too.
     static std::shared_ptr<HistoryPrank> init();
     static std::shared_ptr<HistoryPrank> create() { return init(); }
 
@@ -27,8 +33,8 @@ public:
     void setMp3path(std::optional<std::string> v) { m_mp3path = std::move(v); }
     const std::optional<std::string>& shareUrl() const { return m_shareUrl; }
     void setShareUrl(std::optional<std::string> v) { m_shareUrl = std::move(v); }
-    const std::shared_ptr<View>& historyPrankView() const { return m_historyPrankView; }
-    void setHistoryPrankView(std::shared_ptr<View> v) { m_historyPrankView = std::move(v); }
+    const std::shared_ptr<View>& historyPrankView() const;
+    void setHistoryPrankView(std::shared_ptr<View> v);
     const std::optional<std::string>& status() const { return m_status; }
     void setStatus(std::optional<std::string> v) { m_status = std::move(v); }
     const std::optional<std::string>& imagePath() const { return m_imagePath; }
@@ -43,7 +49,10 @@ private:
     int32_t m_timestamp = 0;
     std::optional<std::string> m_mp3path;
     std::optional<std::string> m_shareUrl;
-    std::shared_ptr<View> m_historyPrankView;
+    // Set by init: the panel is still to be made (once) when first asked for.
+    bool m_panelToMake = false;
+    mutable std::once_flag m_panelOnce;
+    mutable std::shared_ptr<View> m_historyPrankView;
     std::optional<std::string> m_status;
     std::optional<std::string> m_imagePath;
     std::optional<std::string> m_phone;

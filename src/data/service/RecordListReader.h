@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,8 +56,12 @@ public:
     int xmlIndex() const { return m_xmlIndex; }
     bool inRecord() const { return m_inRecord; }
 
-    void parserDidStartElement(XmlParser&, const std::string& name,
+    void parserDidStartElement(XmlParser& parser, const std::string& name,
                                const std::map<std::string, std::string>&) override {
+        parserDidStartElementNamed(parser, name, nullptr);
+    }
+
+    void parserDidStartElementNamed(XmlParser&, std::string_view name, const char**) override {
         if (name == m_list.recordElement) {
             // Pending text belongs to the record that was last until now; the
             // text gathered so far goes on into the new one.
@@ -78,7 +83,11 @@ public:
         m_dirty = true;
     }
 
-    void parserDidEndElement(XmlParser&, const std::string& name) override {
+    void parserDidEndElement(XmlParser& parser, const std::string& name) override {
+        parserDidEndElementNamed(parser, name);
+    }
+
+    void parserDidEndElementNamed(XmlParser&, std::string_view name) override {
         flush();
         m_xmlIndex = -1;
         if (name == m_list.recordElement) m_inRecord = false;
@@ -102,12 +111,9 @@ private:
         }
     }
 
-    int indexOf(const std::string& name) const {
-        if (name.empty()) return -1;
-        for (size_t i = 0; i < m_xmlElements.size(); ++i) {
-            const std::string& e = m_xmlElements[i];
-            if (e.size() == name.size() && e[0] == name[0] && e == name) return static_cast<int>(i);
-        }
+    int indexOf(std::string_view name) const {
+        for (size_t i = 0; i < m_xmlElements.size(); ++i)
+            if (name == m_xmlElements[i]) return static_cast<int>(i);
         return -1;
     }
 

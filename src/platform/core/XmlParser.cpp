@@ -25,6 +25,24 @@ std::shared_ptr<XmlParser> XmlParser::initWithContentsOfURL(const std::string& u
     return initWithData(http::get(url));
 }
 
+void XmlParserDelegate::parserDidStartElementNamed(XmlParser& parser, std::string_view name, const char** atts) {
+    static const std::map<std::string, std::string> kNone;
+    parser.m_name.assign(name);
+    if (atts && atts[0]) {
+        std::map<std::string, std::string> attributes;
+        for (int i = 0; atts[i]; i += 2)
+            attributes[atts[i]] = atts[i + 1];
+        parserDidStartElement(parser, parser.m_name, attributes);
+    } else {
+        parserDidStartElement(parser, parser.m_name, kNone);
+    }
+}
+
+void XmlParserDelegate::parserDidEndElementNamed(XmlParser& parser, std::string_view name) {
+    parser.m_name.assign(name);
+    parserDidEndElement(parser, parser.m_name);
+}
+
 namespace {
 
 // No answer of the service nests this deep; a document that does is refused
@@ -40,7 +58,6 @@ struct Context {
     XmlParser* parser;
     XmlParserDelegate* delegate;
     XML_Parser expat;
-    std::string name;  // reused between callbacks to spare allocations
     int depth = 0;
     bool tooDeep = false;
 };
@@ -52,27 +69,15 @@ void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
         XML_StopParser(c->expat, XML_FALSE);
         return;
     }
-    if (!c->delegate)
-        return;
-    static const std::map<std::string, std::string> kNone;
-    c->name.assign(name);
-    if (atts && atts[0]) {
-        std::map<std::string, std::string> attributes;
-        for (int i = 0; atts[i]; i += 2)
-            attributes[atts[i]] = atts[i + 1];
-        c->delegate->parserDidStartElement(*c->parser, c->name, attributes);
-    } else {
-        c->delegate->parserDidStartElement(*c->parser, c->name, kNone);
-    }
+    if (c->delegate)
+        c->delegate->parserDidStartElementNamed(*c->parser, name, atts);
 }
 
 void XMLCALL onEnd(void* user, const XML_Char* name) {
     auto* c = static_cast<Context*>(user);
     --c->depth;
-    if (!c->delegate)
-        return;
-    c->name.assign(name);
-    c->delegate->parserDidEndElement(*c->parser, c->name);
+    if (c->delegate)
+        c->delegate->parserDidEndElementNamed(*c->parser, name);
 }
 
 void XMLCALL onText(void* user, const XML_Char* s, int len) {
@@ -96,7 +101,7 @@ bool XmlParser::parse() {
         m_error = "out of memory";
         return false;
     }
-    Context ctx{this, m_delegate, p, {}};
+    Context ctx{this, m_delegate, p};
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(p, kMaxAmplification);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(p, kAmplificationThreshold);
     XML_SetUserData(p, &ctx);

@@ -21,6 +21,14 @@ public:
     virtual void parserFoundCharacters(XmlParser&, std::string_view /*piece*/) {}
     virtual void parserDidEndElement(XmlParser&, const std::string& /*name*/) {}
     virtual void parserParseErrorOccurred(XmlParser&, const std::string& /*message*/) {}
+
+    // The forms the parser calls: the name in place (valid during the call)
+    // and the attributes as expat gives them (name, value, ..., null). By
+    // default they copy the name and the attributes and call the forms above;
+    // a delegate that reads many elements overrides these instead and spares
+    // a copy of every name.
+    virtual void parserDidStartElementNamed(XmlParser&, std::string_view name, const char** attributes);
+    virtual void parserDidEndElementNamed(XmlParser&, std::string_view name);
 };
 
 class XmlParser {
@@ -39,10 +47,12 @@ public:
     const std::string& errorMessage() const { return m_error; }
 
 private:
+    friend class XmlParserDelegate;
     explicit XmlParser(std::string bytes) : m_bytes(std::move(bytes)) {}
     std::string m_bytes;
     std::string m_error;
     XmlParserDelegate* m_delegate = nullptr;
+    std::string m_name;  // the copied name of the default callbacks, reused between them
 };
 
 }  // namespace jc
