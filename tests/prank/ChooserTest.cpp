@@ -202,8 +202,8 @@ TEST_F(Chooser, ALateThumbnailNeverLandsOnACellThatNowShowsAnotherOption) {
         }
         return *thumbnail;
     });
-    const auto quickSize = Image::imageWithData(*thumbnail)->size();
-    const auto lateSize = Image::imageWithData(*latePicture)->size();
+    const auto quickSize = Image::fromBytes(*thumbnail, ImageUse::Thumbnail)->size();
+    const auto lateSize = Image::fromBytes(*latePicture, ImageUse::Thumbnail)->size();
     ASSERT_NE(quickSize, lateSize);
 
     load();
