@@ -373,6 +373,28 @@ TEST_F(Launch, AfterSigningOutTheCallingScreenCanBeUsed) {
     ASSERT_TRUE(stack);
     EXPECT_EQ(stack->navigationBar()->frame().width, 320);
     ASSERT_TRUE(driver::isShowing("JESTOCALL")) << driver::dumpTree();
+    // A finger at the centre of each control reaches that control.
+    auto reached = [this](const std::string& text) {
+        auto v = driver::findByText(text);
+        if (!v || v->bounds().width <= 0 || v->bounds().height <= 0)
+            return false;
+        const Rect b = v->bounds();
+        const Point centre = v->convertPointToView({b.x + b.width / 2, b.y + b.height / 2}, controller->window().get());
+        auto hit = controller->window()->hitTest(centre);
+        // The control itself (or a part of it), or the row that holds the label.
+        for (auto h = hit; h; h = h->superview())
+            if (h == v)
+                return true;
+        for (auto up = v->superview(); up; up = up->superview()) {
+            if (up == hit)
+                return true;
+            if (std::dynamic_pointer_cast<TableViewCell>(up))
+                return false;
+        }
+        return false;
+    };
+    EXPECT_TRUE(reached("Login")) << driver::dumpTree();
+    EXPECT_TRUE(reached("Choose Prank")) << driver::dumpTree();
     ASSERT_TRUE(driver::tapText("Login")) << driver::dumpTree();
     RunLoop::main().advance(1.0);
     EXPECT_EQ(stack->viewControllers().size(), 2u) << "the sign-in screen is pushed";
