@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "platform/core/RunLoop.h"
@@ -177,7 +178,13 @@ TEST_F(TableTest, ScrolledFrameByFrameTheCellsOnScreenAreExactlyTheRowsInView) {
         EXPECT_TRUE(table->rectForRowAtIndexPath({4, 0}).isEmpty());
         const double end = table->contentSize().height - table->frame().height;
         ASSERT_GT(end, 1000);
-        for (double y = 0; y <= end; y += 37) {
+        // Frame by frame down the table, then leaps up and down it.
+        std::vector<double> offsets;
+        for (double y = 0; y <= end; y += 37)
+            offsets.push_back(y);
+        for (int k = 1; k < 60; ++k)
+            offsets.push_back(std::fmod(k * 757.0, end));
+        for (double y : offsets) {
             table->setContentOffset({0, y});
             const Rect view = table->bounds();
             std::set<IndexPath> expected;
