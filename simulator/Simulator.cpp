@@ -188,6 +188,16 @@ bool Simulator::start(std::string& error) {
         res.set_content("Internal Server Error", "text/plain");
     });
 
+    // The library listens with a queue of 5 pending connections, compiled
+    // into it: a burst of fresh connections (a screen of thumbnails, tests
+    // in parallel) overflows it, and the system drops the rest, each tried
+    // again a second later. A second listen() on the bound socket widens the
+    // queue, so the socket is kept when the library makes it.
+    int listening = -1;
+    svr.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (m_config.port == 0) {
         m_port = svr.bind_to_any_port(m_config.bind);
         if (m_port < 0) {
@@ -201,6 +211,12 @@ bool Simulator::start(std::string& error) {
         }
         m_port = m_config.port;
     }
+    constexpr int kPendingConnections = 256;
+    if (listening >= 0 && ::listen(listening, kPendingConnections) != 0) {
+        error = "cannot listen on " + m_config.bind;
+        return false;
+    }
+    svr.set_socket_options(httplib::default_socket_options);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // A stop() before the server runs would be lost, so wait until it does.
     while (!m_server->is_running())

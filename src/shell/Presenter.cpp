@@ -111,13 +111,32 @@ int Presenter::run() {
     while (!m_screen->hasPainted() && waited.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
     if (m_options.exitAfterFirstFrame) {
-        // Benchmarks: the launch image, then the first frame of the launched program.
-        std::printf("first-frame %.3f ms\n", double(m_sinceStart.nsecsElapsed()) / 1e6);
-        std::fflush(stdout);
-        connect(m_screen.get(), &ScreenWidget::framePainted, this, [this] {
-            std::printf("launched-frame %.3f ms\n", double(m_sinceStart.nsecsElapsed()) / 1e6);
+        // Benchmarks: the time of the first painted frame (the launch image,
+        // or the launched program when the launch image never painted), then
+        // of the first frame of the launched program. A screen that paints
+        // nothing says so, instead of a frame it never painted, and fails.
+        auto report = [this](const char* what) {
+            std::printf("%s %.3f ms\n", what, double(m_sinceStart.nsecsElapsed()) / 1e6);
             std::fflush(stdout);
+        };
+        const bool firstPainted = m_screen->hasPainted();
+        if (firstPainted)
+            report("first-frame");
+        auto launchedPainted = std::make_shared<bool>(false);
+        connect(m_screen.get(), &ScreenWidget::framePainted, this, [report, firstPainted, launchedPainted] {
+            if (*launchedPainted)
+                return;
+            *launchedPainted = true;
+            if (!firstPainted)
+                report("first-frame");
+            report("launched-frame");
             QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        });
+        QTimer::singleShot(20000, this, [report, launchedPainted] {
+            if (*launchedPainted)
+                return;
+            report("nothing-painted");
+            QApplication::exit(1);
         });
     }
     launch();

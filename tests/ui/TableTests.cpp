@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
@@ -171,6 +174,73 @@ TEST_F(TableTest, ATapOnACellSelectsItsRowAndDeselectClearsIt) {
     window->touchMoved({100, 80});
     window->touchUp({100, 80});
     EXPECT_EQ(table->contentOffset(), (Point{0, 0}));
+}
+
+// Sections with titles and footers, rows of many heights (empty ones, and one
+// the delegate gives a negative height, which lies flat like an empty row).
+struct Sections : TableViewDataSource, TableViewDelegate {
+    int numberOfSectionsInTableView(const std::shared_ptr<TableView>&) override { return 4; }
+    int tableViewNumberOfRowsInSection(const std::shared_ptr<TableView>&, int s) override { return s == 2 ? 0 : 25; }
+    std::optional<std::string> tableViewTitleForHeaderInSection(const std::shared_ptr<TableView>&, int s) override {
+        return "Section " + std::to_string(s);
+    }
+    std::optional<std::string> tableViewTitleForFooterInSection(const std::shared_ptr<TableView>&, int s) override {
+        return s == 1 ? std::optional<std::string>("footer") : std::nullopt;
+    }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<TableView>& tv,
+                                                                  IndexPath ip) override {
+        auto cell = tv->dequeueReusableCellWithIdentifier("Cell");
+        if (!cell)
+            cell = TableViewCell::initWithStyle(TableViewCellStyle::Default, "Cell");
+        cell->textLabel()->setText(std::to_string(ip.section) + "." + std::to_string(ip.row));
+        return cell;
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(const std::shared_ptr<TableView>&, IndexPath ip) override {
+        if (ip.section == 3 && ip.row == 4)
+            return -30.0;
+        return double((ip.row * 7 + ip.section * 13) % 5) * 20.0;  // 0, 20, 40, 60 or 80
+    }
+};
+
+TEST_F(TableTest, ScrolledFrameByFrameTheCellsOnScreenAreExactlyTheRowsInView) {
+    for (auto style : {TableViewStyle::Plain, TableViewStyle::Grouped}) {
+        auto sections = std::make_shared<Sections>();
+        auto table = TableView::initWithFrameStyle({0, 20, 320, 300}, style);
+        table->setDataSource(sections);
+        table->setDelegate(sections);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->rectForRowAtIndexPath({3, 4}).height, 0);
+        EXPECT_EQ(table->rectForRowAtIndexPath({3, 5}).y, table->rectForRowAtIndexPath({3, 3}).maxY());
+        EXPECT_TRUE(table->rectForRowAtIndexPath({2, 0}).isEmpty());
+        EXPECT_TRUE(table->rectForRowAtIndexPath({4, 0}).isEmpty());
+        const double end = table->contentSize().height - table->frame().height;
+        ASSERT_GT(end, 1000);
+        // Frame by frame down the table, then leaps up and down it.
+        std::vector<double> offsets;
+        for (double y = 0; y <= end; y += 37)
+            offsets.push_back(y);
+        for (int k = 1; k < 60; ++k)
+            offsets.push_back(std::fmod(k * 757.0, end));
+        for (double y : offsets) {
+            table->setContentOffset({0, y});
+            const Rect view = table->bounds();
+            std::set<IndexPath> expected;
+            for (int s = 0; s < 4; ++s)
+                for (int r = 0; r < table->numberOfRowsInSection(s); ++r)
+                    if (table->rectForRowAtIndexPath({s, r}).intersects(view))
+                        expected.insert({s, r});
+            auto shown = table->indexPathsForVisibleRows();
+            ASSERT_EQ(std::set<IndexPath>(shown.begin(), shown.end()), expected) << "offset " << y;
+            for (const auto& ip : expected) {
+                auto cell = table->cellForRowAtIndexPath(ip);
+                ASSERT_TRUE(cell && cell->superview() == table) << "offset " << y;
+                EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(ip));
+                EXPECT_TRUE(cell->isVisibleOnScreen());
+            }
+        }
+        table->removeFromSuperview();
+    }
 }
 
 TEST_F(TableTest, TableViewControllerAnswersForItsOwnTable) {

@@ -305,6 +305,7 @@ void TableView::load() {
     m_sectionLabels.clear();
     m_rows.clear();
     m_rowsPerSection.clear();
+    m_sectionFirstRow.clear();
     m_selected.reset();
     bool grouped = m_style == TableViewStyle::Grouped;
     double width = frame().width;
@@ -327,6 +328,7 @@ void TableView::load() {
     for (int s = 0; s < sections; s++) {
         int rows = std::max(0, ds->tableViewNumberOfRowsInSection(me, s));
         m_rowsPerSection.push_back(rows);
+        m_sectionFirstRow.push_back(m_rows.size());
         auto title = ds->tableViewTitleForHeaderInSection(me, s);
         if (grouped) {
             y += kGroupedGap;
@@ -344,6 +346,9 @@ void TableView::load() {
             if (d)
                 if (auto custom = d->tableViewHeightForRowAtIndexPath(me, ip))
                     h = *custom;
+            // Rows go down the table, none upwards: tiling finds the rows in
+            // view by a search over their offsets.
+            h = std::max(0.0, h);
             Rect rect = grouped ? Rect{kGroupedInset, y, width - 2 * kGroupedInset, h} : Rect{0, y, width, h};
             m_rows.push_back({ip, rect});
             y += h;
@@ -376,6 +381,7 @@ void TableView::tile() {
     auto ds = dataSource();
     auto d = delegate();
     Rect visible = bounds();
+    const auto [first, last] = rowsAcross(visible.y, visible.maxY());
     // Cells that went out of view go back to the pool.
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         Rect r = rectForRowAtIndexPath(it->first);
@@ -388,7 +394,8 @@ void TableView::tile() {
         }
     }
     if (ds) {
-        for (auto& row : m_rows) {
+        for (size_t i = first; i < last; ++i) {
+            const Row& row = m_rows[i];
             if (!row.rect.intersects(visible) || m_visible.count(row.ip))
                 continue;
             m_cellRequests++;
@@ -436,10 +443,17 @@ int TableView::numberOfRowsInSection(int section) {
 }
 
 Rect TableView::rectForRowAtIndexPath(IndexPath ip) {
-    for (auto& r : m_rows)
-        if (r.ip == ip)
-            return r.rect;
-    return {};
+    if (ip.section < 0 || size_t(ip.section) >= m_sectionFirstRow.size() || ip.row < 0 ||
+        ip.row >= m_rowsPerSection[size_t(ip.section)])
+        return {};
+    return m_rows[m_sectionFirstRow[size_t(ip.section)] + size_t(ip.row)].rect;
+}
+
+std::pair<size_t, size_t> TableView::rowsAcross(double top, double bottom) const {
+    // Both the tops and the bottoms of the rows only grow down the list.
+    auto begin = std::partition_point(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.rect.maxY() <= top; });
+    auto end = std::partition_point(begin, m_rows.end(), [&](const Row& r) { return r.rect.y < bottom; });
+    return {size_t(begin - m_rows.begin()), size_t(end - m_rows.begin())};
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {

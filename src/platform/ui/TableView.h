@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ImageView.h"
@@ -195,6 +196,9 @@ private:
     };
     void load();
     void tile();
+    // The rows [first, last) of m_rows that may reach into the band from top to
+    // bottom (content coordinates); the rows outside it do not.
+    std::pair<size_t, size_t> rowsAcross(double top, double bottom) const;
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     std::shared_ptr<TableView> self() { return std::static_pointer_cast<TableView>(shared_from_this()); }
 
@@ -209,7 +213,8 @@ private:
     bool m_needsReload = true;
     bool m_tiling = false;
     std::vector<int> m_rowsPerSection;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows;  // in order down the table, laid out once per reload
+    std::vector<size_t> m_sectionFirstRow;  // where each section's rows start in m_rows
     std::vector<std::shared_ptr<Label>> m_sectionLabels;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_pool;
