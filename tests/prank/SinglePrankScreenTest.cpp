@@ -167,6 +167,8 @@ TEST_F(SinglePrankScreen, ShareLoadsThePageUnderTheBusyIndicatorAndReadsItsLink)
     EXPECT_TRUE(share->activityView()->superview());
     ASSERT_TRUE(driver::runUntil([&] { return web->finishedLoads() >= 1; }));
     EXPECT_FALSE(share->activityView()->superview());
+    driver::advance(0.5);
+    EXPECT_USABLE();
     ASSERT_EQ(service.count("/share-page.php"), 1u);
     EXPECT_EQ(service.requests("/share-page.php")[0].target,
               "/share-page.php?url=http://example.com/s/7&k=9&title=Pizza%20Guy");
