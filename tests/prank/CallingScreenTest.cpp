@@ -6,6 +6,7 @@
 #include "platform/ui/AddressBook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 
 namespace jc::testing {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(CallingScreen, SendChecksRunInOrderAndTheFirstFailureAlerts) {
         screen->phoneTextfield()->setText(c.phone);
         pressSend();
         EXPECT_EQ(alertShown(), c.alert == std::string() ? "No Tokens Left / You have no free tokens left." : c.alert);
+        EXPECT_USABLE();
         if (c.alert == std::string())
             ++sends;
         EXPECT_EQ(service.count("/send-prank2.php"), sends);
