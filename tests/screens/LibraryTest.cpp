@@ -393,8 +393,12 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
 
     // The details and "Rate" rows open nothing.
     EXPECT_TRUE(driver::tapRow(table, {0, 0}));
-    EXPECT_TRUE(driver::tapRow(table, {0, 3}));
+    // The rating buttons fill the middle of the "Rate" row: it is tapped on its title.
+    auto rate = row(table, 3)->textLabel();
+    Rect title = rate->convertRectToView({0, 0, 30, rate->frame().height}, nullptr);
+    EXPECT_TRUE(driver::tapAt(title.midX(), title.midY())) << driver::lastFailure();
     driver::advance(0.5);
+    settle();
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(service.count("rate"), 0u);
 }
