@@ -256,7 +256,10 @@ TEST_F(CallingScreen, EnteringTheCallerIdFieldSlidesThePhoneFieldTo100) {
     EXPECT_TRUE(screen->isFormatTimerRunning());
     EXPECT_EQ(screen->currentTextfield(), screen->callerIdTextfield());
     EXPECT_TRUE(driver::pressReturn());
-    driver::advance(0.6);
+    driver::advance(0.25);
+    EXPECT_LT(container->frame().y, 0) << "the keyboard going away does not cut the slide back short";
+    EXPECT_GT(container->frame().y, 100 - screen->phoneTextfield()->frame().y);
+    driver::advance(0.35);
     EXPECT_DOUBLE_EQ(container->frame().y, 0);
     EXPECT_FALSE(screen->isFormatTimerRunning());
 }
