@@ -62,6 +62,9 @@ void Game::loadView() {
     auto hint = Label::initWithFrame({10, 10, 300, 40});
     hint->setBackgroundColor(Color::clear());
     hint->setText("Click the button to increase your score");
+    // The line is wider than its frame at the system size: it shrinks to fit.
+    hint->setAdjustsFontSizeToFitWidth(true);
+    hint->setMinimumFontSize(12);
     m_contentView->addSubview(hint);
 
     auto colorHint = Label::initWithFrame({10, 290, 300, 40});

@@ -7,8 +7,12 @@
 
 #include "FormService.h"
 #include "platform/core/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "screens/TokensViewController.h"
+#include "support/Usability.h"
 
 namespace jc {
 namespace {
@@ -165,6 +169,40 @@ TEST_F(CardForm, PickersOfferTheirRowsAndSitUnderACover) {
     EXPECT_EQ(types->superview(), form->view());
     dismissPicker();
     EXPECT_EQ(types->superview(), nullptr);
+}
+
+// Pushed on a stack inside the tab bar, as a way to it would show it: every
+// field, button and picker shows (scrolled to where need be) and a tap reaches it.
+TEST_F(CardForm, OnAStackInTheTabBarEveryControlAndPickerIsUsable) {
+    auto shown = controller->window()->subviews();
+    for (auto& v : shown)
+        v->removeFromSuperview();
+    auto stack = NavigationController::initWithRootViewController(ViewController::create());
+    stack->setTabBarItem(TabBarItem::initWithTitle("Tokens", nullptr, 0));
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({stack});
+    controller->window()->addSubview(tabs->view());
+    stack->pushViewController(form, false);
+    driver::advance(0.5);
+    EXPECT_USABLE();
+    auto outer = std::dynamic_pointer_cast<ScrollView>(form->view());
+    ASSERT_TRUE(outer);
+    for (const char* button : {"Choose Type", "Choose Date"}) {
+        SCOPED_TRACE(button);
+        form->scrollView()->setContentOffset({0, 150});
+        ASSERT_TRUE(driver::tapText(button)) << driver::lastFailure();
+        RunLoop::main().advance(0.5);
+        // The form lies under the clear cover while the picker shows; the
+        // picker's rows, its foot under the tab bar included, can be picked.
+        auto picker = std::string(button) == "Choose Type" ? form->cardTypePicker() : form->expDatePicker();
+        outer->setContentOffset({0, 45});
+        pick(picker, 1, 0);
+        dismissPicker();
+        outer->setContentOffset({0, 0});
+    }
+    form->scrollView()->setContentOffset({0, 0});
+    ASSERT_TRUE(driver::type(form->firstnameTextfield(), "Z"));
+    EXPECT_USABLE();
 }
 
 TEST_F(CardForm, PicksReplaceOnlyTheirOwnPart) {

@@ -9,7 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "screens/Game.h"
 #include "screens/GameOver.h"
@@ -27,7 +29,11 @@ protected:
         window->makeKeyAndVisible();
         menu = Menu::create();
         nav = NavigationController::initWithRootViewController(menu);
-        window->addSubview(nav->view());
+        // Inside the tab bar, as a way to the game would show it.
+        nav->setTabBarItem(TabBarItem::initWithTitle("Game", nullptr, 0));
+        tabs = TabBarController::create();
+        tabs->setViewControllers({nav});
+        window->addSubview(tabs->view());
         RunLoop::main().advance(0.5);
         game = menu->gameViewController();
         ASSERT_TRUE(game);
@@ -59,6 +65,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<Menu> menu;
     std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<TabBarController> tabs;
     std::shared_ptr<Game> game;
 };
 
@@ -112,7 +119,9 @@ TEST_F(ClickGame, MenuButtonsShowTheOfferWallAndTheGoodsStore) {
 
 TEST_F(ClickGame, ClicksAreCountedAndEndGameReportsThemWithTheColour) {
     log::Capture captured;
+    EXPECT_USABLE();
     openGame();
+    EXPECT_USABLE();
     EXPECT_EQ(game->lClicks()->text(), "Clicks: 0");
     EXPECT_EQ(game->contentView()->backgroundColor(), Color::white());
     for (int i = 0; i < 3; ++i)
@@ -141,6 +150,7 @@ TEST_F(ClickGame, ClicksAreCountedAndEndGameReportsThemWithTheColour) {
         EXPECT_EQ(result->colorMode(), c.mode);
         EXPECT_TRUE(driver::isShowing("You win with " + std::to_string(clicks) + " clicks"));
         EXPECT_TRUE(driver::isShowing(c.named));
+        EXPECT_USABLE();
         EXPECT_EQ(result->view()->backgroundColor(), c.background);
         EXPECT_EQ(game->clicks(), 0) << "a new count starts";
         EXPECT_EQ(game->lClicks()->text(), "Clicks: 0");
@@ -210,6 +220,7 @@ TEST_F(ClickGame, AReleasedGameStopsObserving) {
     nav->popToRootViewControllerAnimated(false);
     menu.reset();
     nav.reset();
+    tabs.reset();
     window->removeFromSuperview();
     std::weak_ptr<Game> weak = game;
     game.reset();

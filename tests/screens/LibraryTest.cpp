@@ -400,6 +400,7 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
     EXPECT_TRUE(driver::tap(row(table, 0)->textLabel())) << driver::lastFailure();
     EXPECT_TRUE(driver::tap(row(table, 3)->textLabel())) << driver::lastFailure();
     driver::advance(0.5);
+    settle();
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(service.count("rate"), 0u);
 }
@@ -464,6 +465,7 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
         if (auto b = std::dynamic_pointer_cast<Button>(sub))
             buttons.push_back(b);
     ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_USABLE();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(buttons[i]->tag(), i + 1);
         EXPECT_EQ(buttons[i]->buttonType(), ButtonType::RoundedRect);
@@ -541,6 +543,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     settle();
+    EXPECT_USABLE();
     auto comments = screen->commentsViewController();
     auto table = comments->tableViewController()->tableView();
     EXPECT_EQ(CommentsViewController::initWithNibName(std::string("CommentsViewController"))->view()->subviews().at(0)->frame(),
