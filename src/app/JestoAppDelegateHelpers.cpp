@@ -86,6 +86,8 @@ void JestoAppDelegate::playSoundFile(const std::string& url) {
         m_playerView->removeFromSuperview();
     }
     auto player = WebView::initWithFrame({0, 0, 1, 1});
+    // A point-sized player, there to be heard: it takes no touches.
+    player->setUserInteractionEnabled(false);
     m_window->addSubview(player);
     m_playerView = player;
     player->loadRequest(URLRequest::requestWithURLCachePolicyTimeoutInterval(url, URLRequestCachePolicy::UseProtocolCachePolicy, 100));

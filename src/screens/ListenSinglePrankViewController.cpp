@@ -129,6 +129,8 @@ void ListenSinglePrankViewController::tableViewDidSelectRowAtIndexPath(const std
 
 void ListenSinglePrankViewController::playSoundFile(const std::optional<std::string>& address) {
     m_webView = WebView::initWithFrame({0, 0, 1, 1});
+    // A point-sized player, there to be heard: it takes no touches.
+    m_webView->setUserInteractionEnabled(false);
     m_webView->setDelegate(std::weak_ptr<WebViewDelegate>(self()));
     auto app = m_appDelegate.lock();
     if (app) {

@@ -141,6 +141,8 @@ void SinglePrankViewController::playSoundFile(const std::optional<std::string>& 
     }
     auto app = m_appDelegate.lock();
     m_webView = WebView::initWithFrame({0, 0, 1, 1});
+    // A point-sized player, there to be heard: it takes no touches.
+    m_webView->setUserInteractionEnabled(false);
     m_webView->setDelegate(std::weak_ptr<WebViewDelegate>(self()));
     if (app) {
         if (app->window())

@@ -201,6 +201,7 @@ void VerifyPhoneView::showStep2View() {
     resignKeyboard();
     if (m_viewStep2)
         view()->addSubview(m_viewStep2);
+    setStepOneShown(false);
     if (m_pinLabel)
         m_pinLabel->setText(m_pin.value_or(""));
     addBackBtn();
@@ -215,6 +216,24 @@ void VerifyPhoneView::showStep2View() {
                 s->onTimer();
         },
         true);
+}
+
+// Step 2 covers step 1 whole: step 1's views are put away meanwhile, so that
+// nothing under the cover counts as shown.
+void VerifyPhoneView::setStepOneShown(bool shown) {
+    if (!shown) {
+        m_putAway.clear();
+        for (auto& v : view()->subviews())
+            if (v != m_viewStep2 && v != m_activityView && !v->isHidden()) {
+                v->setHidden(true);
+                m_putAway.push_back(v);
+            }
+        return;
+    }
+    for (auto& weak : m_putAway)
+        if (auto v = weak.lock())
+            v->setHidden(false);
+    m_putAway.clear();
 }
 
 void VerifyPhoneView::onTimer() {
@@ -237,6 +256,7 @@ void VerifyPhoneView::backBtnPressed() {
         m_timer->invalidate();
     if (m_viewStep2)
         m_viewStep2->removeFromSuperview();
+    setStepOneShown(true);
     m_navItem2 = NavigationItem::initWithTitle(std::string(APP_TITLE));
     if (m_navBar2)
         m_navBar2->setItems({m_navItem2});

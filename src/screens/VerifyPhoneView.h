@@ -85,6 +85,7 @@ protected:
     VerifyPhoneView();
 
 private:
+    void setStepOneShown(bool shown);
     std::shared_ptr<VerifyPhoneView> self() {
         return std::static_pointer_cast<VerifyPhoneView>(shared_from_this());
     }
@@ -93,6 +94,7 @@ private:
 
     std::shared_ptr<TextField> m_myPhoneNumber;
     std::shared_ptr<View> m_viewStep2;
+    std::vector<std::weak_ptr<View>> m_putAway;  // step 1's views, hidden while step 2 covers them
     std::shared_ptr<Label> m_pinLabel;
     std::shared_ptr<TextView> m_step2Message;
     std::shared_ptr<Button> m_callButton;

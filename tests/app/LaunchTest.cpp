@@ -19,6 +19,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "support/TempDir.h"
+#include "support/Usability.h"
 
 #include <sqlite3.h>
 
@@ -144,6 +145,7 @@ TEST_F(Launch, NewUserIsAskedTheTermsAndTheCountWaitsForAccept) {
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "Decline");
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "Accept");
     settle();
+    EXPECT_USABLE();
     EXPECT_EQ(count("/get-free-pranks-num.php"), 1u) << "only the launch's own count";
     EXPECT_EQ(count("/get-constants-txt.php"), 1u);
     EXPECT_TRUE(controller->connected());

@@ -6,6 +6,7 @@
 #include "platform/ui/AddressBook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 
 namespace jc::testing {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(CallingScreen, SendChecksRunInOrderAndTheFirstFailureAlerts) {
         screen->phoneTextfield()->setText(c.phone);
         pressSend();
         EXPECT_EQ(alertShown(), c.alert == std::string() ? "No Tokens Left / You have no free tokens left." : c.alert);
+        EXPECT_USABLE();
         if (c.alert == std::string())
             ++sends;
         EXPECT_EQ(service.count("/send-prank2.php"), sends);
@@ -254,7 +256,10 @@ TEST_F(CallingScreen, EnteringTheCallerIdFieldSlidesThePhoneFieldTo100) {
     EXPECT_TRUE(screen->isFormatTimerRunning());
     EXPECT_EQ(screen->currentTextfield(), screen->callerIdTextfield());
     EXPECT_TRUE(driver::pressReturn());
-    driver::advance(0.6);
+    driver::advance(0.25);
+    EXPECT_LT(container->frame().y, 0) << "the keyboard going away does not cut the slide back short";
+    EXPECT_GT(container->frame().y, 100 - screen->phoneTextfield()->frame().y);
+    driver::advance(0.35);
     EXPECT_DOUBLE_EQ(container->frame().y, 0);
     EXPECT_FALSE(screen->isFormatTimerRunning());
 }

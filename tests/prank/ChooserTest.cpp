@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/web/WebView.h"
 
 namespace jc::testing {
@@ -246,15 +247,20 @@ TEST_P(ChooserReturn, ChoosePrankReturnsInTwoAnimatedPopsWithTheRowsTitleAndImag
     screen->previewBtn()->removeFromSuperview();  // as the launch leaves it
     tapRow("Choose Prank");
     auto categories = stack->topViewController();
+    finish();
+    EXPECT_USABLE();
     tapRow("Songs");
     auto options = list();
     ASSERT_TRUE(options);
+    finish();
+    EXPECT_USABLE();
     auto shown = options->tableViewController()->tableView()->cellForRowAtIndexPath({0, 1})->imageView()->image();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->name(), "");  // the downloaded thumbnail, not the placeholder
 
     // "Cancel" changes nothing.
     tapRow("Second Song");
+    EXPECT_USABLE();
     EXPECT_TRUE(driver::pressAlertButton("Cancel"));
     finish();
     EXPECT_EQ(stack->topViewController(), options);

@@ -14,6 +14,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/web/HeadlessAudioEngine.h"
 #include "platform/web/WebView.h"
+#include "support/Usability.h"
 #include "screens/SharePrankViewController.h"
 #include "screens/SinglePrankViewController.h"
 
@@ -121,6 +122,7 @@ TEST_F(SinglePrankScreen, EveryListenMakesANewPlayerAndTheLatestIsTheControllers
     EXPECT_EQ(first->superview(), window);
     EXPECT_EQ(first->audioURL(), "http://127.0.0.1:1/rec/abc.mp3");
     driver::advance(0.5);
+    EXPECT_USABLE() << "the point-sized player is no control a user should find";
     EXPECT_FALSE(screen->tableViewController()->tableView()->indexPathForSelectedRow());
     ASSERT_TRUE(driver::tapText("Listen"));
     EXPECT_NE(app->playerView(), first);
@@ -187,6 +189,8 @@ TEST_F(SinglePrankScreen, ShareLoadsThePageUnderTheBusyIndicatorAndReadsItsLink)
     EXPECT_TRUE(share->activityView()->superview());
     ASSERT_TRUE(driver::runUntil([&] { return web->finishedLoads() >= 1; }));
     EXPECT_FALSE(share->activityView()->superview());
+    driver::advance(0.5);
+    EXPECT_USABLE();
     ASSERT_EQ(service.count("/share-page.php"), 1u);
     EXPECT_EQ(service.requests("/share-page.php")[0].target,
               "/share-page.php?url=http://example.com/s/7&k=9&title=Pizza%20Guy");

@@ -24,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "screens/HistoryPrankView.h"
 #include "screens/HistoryPranksTable.h"
@@ -295,6 +296,7 @@ TEST_F(History, ChoosingARowPushesTheSinglePrankScreenWithTheEntry) {
                                      entry("Dentist", t - 90, "thumbs/dentist.gif", "5557654321")}));
     openHistory();
     settle();
+    EXPECT_USABLE();
     ASSERT_TRUE(driver::tapRow(table(), {0, 1}));
     driver::advance(0.5);
     auto single = std::dynamic_pointer_cast<SinglePrankViewController>(nav->topViewController());
@@ -314,6 +316,7 @@ TEST_F(History, ChoosingARowPushesTheSinglePrankScreenWithTheEntry) {
     ASSERT_TRUE(details);
     const std::string detail = details->detailTextLabel()->text();
     EXPECT_NE(detail.find("Phone 1: (555) 123-4567\nPhone 2: (555) 765-4321"), std::string::npos) << detail;
+    EXPECT_USABLE();
 
     // Back on the list the chosen row is no longer selected.
     ASSERT_TRUE(driver::tapBack());

@@ -310,7 +310,11 @@ TEST_F(Library, ListsKeepTheirEntriesAcrossSwitchesUntilAnAnswerReplacesThem) {
     // Back on list 0: its entries show at once, and an empty answer empties it.
     service.on("list0", "<response></response>");
     EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 0));
-    EXPECT_EQ(row(list(0)->tableView(), 1)->textLabel()->text(), "Lost Dog");
+    // Read before the run loop turns, so the empty answer cannot come first.
+    list(0)->tableView()->layoutIfNeeded();
+    auto shownAtOnce = list(0)->tableView()->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(shownAtOnce);
+    EXPECT_EQ(shownAtOnce->textLabel()->text(), "Lost Dog");
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(list(4)->pranks().size(), 1u);
@@ -391,10 +395,12 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height, 65);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height, 55);
 
-    // The details and "Rate" rows open nothing.
-    EXPECT_TRUE(driver::tapRow(table, {0, 0}));
-    EXPECT_TRUE(driver::tapRow(table, {0, 3}));
+    // The details and "Rate" rows open nothing. Each is tapped on its title:
+    // the middle of "Rate" holds its rating buttons.
+    EXPECT_TRUE(driver::tap(row(table, 0)->textLabel())) << driver::lastFailure();
+    EXPECT_TRUE(driver::tap(row(table, 3)->textLabel())) << driver::lastFailure();
     driver::advance(0.5);
+    settle();
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_EQ(service.count("rate"), 0u);
 }
@@ -459,6 +465,7 @@ TEST_F(Library, RatingButtonsSendTwentyToOneHundredAndTheAnswerDecidesTheAlert) 
         if (auto b = std::dynamic_pointer_cast<Button>(sub))
             buttons.push_back(b);
     ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_USABLE();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(buttons[i]->tag(), i + 1);
         EXPECT_EQ(buttons[i]->buttonType(), ButtonType::RoundedRect);
@@ -536,6 +543,7 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     settle();
+    EXPECT_USABLE();
     auto comments = screen->commentsViewController();
     auto table = comments->tableViewController()->tableView();
     EXPECT_EQ(CommentsViewController::initWithNibName(std::string("CommentsViewController"))->view()->subviews().at(0)->frame(),

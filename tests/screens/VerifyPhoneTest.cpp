@@ -8,7 +8,10 @@
 #include "data/Constants.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "support/Usability.h"
 #include "platform/ui/Window.h"
 #include "screens/VerifyPhoneView.h"
 
@@ -125,6 +128,32 @@ TEST_F(VerifyPhone, NoConnectionAlertsEvenForAnEmptyFieldAndChecksAgain) {
     EXPECT_EQ(service.requests("/connection_checker.php").size(), checksBefore + 1);
     EXPECT_TRUE(controller->connected()) << "the new check's answer counts for the next attempt";
     EXPECT_TRUE(service.requests("/verify-phone.php").empty());
+}
+
+// Pushed on a stack inside the tab bar, as a way to it would show it: both
+// steps, and the number being typed, pass the layout check.
+TEST_F(VerifyPhone, OnAStackInTheTabBarBothStepsAreUsable) {
+    auto shown = controller->window()->subviews();
+    for (auto& v : shown)
+        v->removeFromSuperview();
+    auto stack = NavigationController::initWithRootViewController(ViewController::create());
+    stack->setTabBarItem(TabBarItem::initWithTitle("Verify", nullptr, 0));
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({stack});
+    controller->window()->addSubview(tabs->view());
+    stack->pushViewController(screen, false);
+    driver::advance(0.5);
+    EXPECT_USABLE();
+    ASSERT_TRUE(driver::type(screen->myPhoneNumber(), "5551234567"));
+    driver::advance(0.6);
+    EXPECT_USABLE();
+    service.setVerifyAnswer("1", pinAnswer("status", "4821"));
+    service.setVerifyAnswer("2", pinAnswer("status", "0"));
+    ASSERT_TRUE(driver::tapText("Submit")) << driver::lastFailure();
+    RunLoop::main().processPending();
+    settle();
+    ASSERT_EQ(screen->viewStep2()->superview(), screen->view());
+    EXPECT_USABLE();
 }
 
 TEST_F(VerifyPhone, PinShowsStepTwoAndPollsEveryEightSeconds) {

@@ -13,6 +13,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "support/Usability.h"
 
 using namespace jc;
@@ -56,6 +57,8 @@ TEST_F(LayoutCheckTest, AScreenWhoseControlsShowAndWhoseTextsFitPasses) {
     auto backdrop = Button::buttonWithType(ButtonType::Custom);
     backdrop->setFrame(root->bounds());
     root->insertSubviewAtIndex(backdrop, 0);
+    // A point-sized page that only plays a sound is not a control on show.
+    window->addSubview(WebView::initWithFrame({0, 0, 1, 1}));
     label({20, 100, 280, 21}, "Number to prank");
     auto shrinking = label({20, 130, 100, 21}, "A title that shrinks to fit");
     shrinking->setAdjustsFontSizeToFitWidth(true);

@@ -38,6 +38,8 @@ namespace {
 constexpr double kSlack = 0.5;
 // The painter lets text spill this far outside its box before it clips it.
 constexpr double kTextSpill = 2.0;
+// A view narrower or lower than this shows nothing a finger could aim at.
+constexpr double kTiny = 2.0;
 // A view drawn at less than this opacity does not hide what lies under it.
 constexpr double kSeeThrough = 0.5;
 
@@ -245,6 +247,9 @@ void checkTouchable(const Scene& scene, const Node& n, Keyboard keyboard, std::v
     // one that fills its container is a backdrop (a tap beside the fields
     // ends editing), not something a user aims at.
     bool paintsNothing = contentBox(v).isEmpty();
+    // A point-sized helper (a page that only plays a sound) shows nothing to aim at.
+    if (v.frame().width < kTiny || v.frame().height < kTiny)
+        return;
     if (auto parent = v.superview(); paintsNothing && parent && inside(parent->bounds(), v.frame()))
         return;
     // Containers: every ancestor but the window, then the screen. Content of
@@ -486,6 +491,16 @@ Rect visibleRect(const View& v) {
         if (a->clipsToBounds())
             r = r.intersection(screenRect(*a));
     return r.isEmpty() ? Rect{} : r;
+}
+
+Rect aimRect(const View& v) {
+    Rect visible = visibleRect(v);
+    auto l = dynamic_cast<const Label*>(&v);
+    if (!l || visible.isEmpty() || l->text().empty())
+        return visible;
+    Rect box = labelTextBox(*l);
+    Rect text = box.offsetBy(screenRect(v).x, screenRect(v).y).intersection(visible);
+    return text.isEmpty() ? visible : text;
 }
 
 std::shared_ptr<View> viewDrawnOver(const std::shared_ptr<View>& view, Point p) {

@@ -57,7 +57,7 @@ void NavigationController::loadView() {
             Window::kKeyboardVisibilityDidChangeNotification, [weak](const Notification& n) {
                 auto nav = weak.lock();
                 if (nav && nav->isViewLoaded() && n.object.get() == static_cast<void*>(nav->view()->window().get()))
-                    nav->layoutContent();
+                    nav->layoutContent(false);
             });
     auto bar = navigationBar();
     bar->setFrame({0, 0, v->frame().width, kBarHeight});
@@ -89,7 +89,7 @@ NavigationController::~NavigationController() {
         NotificationCenter::defaultCenter().removeObserver(*m_keyboardObserver);
 }
 
-void NavigationController::layoutContent() {
+void NavigationController::layoutContent(bool placeTop) {
     Rect area = contentArea();
     // While the keyboard is up the content shows above it and scrolls, so
     // what lies under the keyboard can be brought up; the screen keeps its size.
@@ -104,7 +104,8 @@ void NavigationController::layoutContent() {
     m_content->setAutoresizesSubviews(false);
     m_content->setFrame(shown);
     m_content->setAutoresizesSubviews(true);
-    if (!m_transition)
+    // The keyboard leaves the top view where its screen put it (a screen may be sliding it).
+    if (placeTop && !m_transition)
         if (auto top = topViewController(); top && top->isViewLoaded())
             top->view()->setFrame(contentFrame());
     m_content->setContentSize({area.width, area.height});

@@ -92,7 +92,7 @@ private:
     void adopt(const std::shared_ptr<ViewController>& vc);
     void release(const std::shared_ptr<ViewController>& vc);
     void updateBar();
-    void layoutContent();
+    void layoutContent(bool placeTop = true);
     std::shared_ptr<NavigationController> self() {
         return std::static_pointer_cast<NavigationController>(shared_from_this());
     }
