@@ -28,7 +28,7 @@ bool ModelDriver::tap(const std::string& target, std::string& why) {
         return false;
     }
     auto window = m_screen.touchWindow();
-    Rect r = layout::visibleRect(*v);
+    Rect r = layout::aimRect(*v);
     if (r.isEmpty()) {
         why = "\"" + target + "\" shows nothing of itself (outside the screen or its container)";
         return false;

@@ -310,7 +310,11 @@ TEST_F(Library, ListsKeepTheirEntriesAcrossSwitchesUntilAnAnswerReplacesThem) {
     // Back on list 0: its entries show at once, and an empty answer empties it.
     service.on("list0", "<response></response>");
     EXPECT_TRUE(driver::tapSegment(listen->popularNewSegmentControl(), 0));
-    EXPECT_EQ(row(list(0)->tableView(), 1)->textLabel()->text(), "Lost Dog");
+    // Read before the run loop turns, so the empty answer cannot come first.
+    list(0)->tableView()->layoutIfNeeded();
+    auto shownAtOnce = list(0)->tableView()->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(shownAtOnce);
+    EXPECT_EQ(shownAtOnce->textLabel()->text(), "Lost Dog");
     settle();
     EXPECT_EQ(list(0)->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(list(4)->pranks().size(), 1u);
@@ -391,12 +395,10 @@ TEST_F(Library, ChoosingAnEntryPushesItsScreenOnTheLibraryStack) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height, 65);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).height, 55);
 
-    // The details and "Rate" rows open nothing.
-    EXPECT_TRUE(driver::tapRow(table, {0, 0}));
-    // The rating buttons fill the middle of the "Rate" row: it is tapped on its title.
-    auto rate = row(table, 3)->textLabel();
-    Rect title = rate->convertRectToView({0, 0, 30, rate->frame().height}, nullptr);
-    EXPECT_TRUE(driver::tapAt(title.midX(), title.midY())) << driver::lastFailure();
+    // The details and "Rate" rows open nothing. Each is tapped on its title:
+    // the middle of "Rate" holds its rating buttons.
+    EXPECT_TRUE(driver::tap(row(table, 0)->textLabel())) << driver::lastFailure();
+    EXPECT_TRUE(driver::tap(row(table, 3)->textLabel())) << driver::lastFailure();
     driver::advance(0.5);
     settle();
     EXPECT_EQ(nav->topViewController(), screen);

@@ -493,6 +493,16 @@ Rect visibleRect(const View& v) {
     return r.isEmpty() ? Rect{} : r;
 }
 
+Rect aimRect(const View& v) {
+    Rect visible = visibleRect(v);
+    auto l = dynamic_cast<const Label*>(&v);
+    if (!l || visible.isEmpty() || l->text().empty())
+        return visible;
+    Rect box = labelTextBox(*l);
+    Rect text = box.offsetBy(screenRect(v).x, screenRect(v).y).intersection(visible);
+    return text.isEmpty() ? visible : text;
+}
+
 std::shared_ptr<View> viewDrawnOver(const std::shared_ptr<View>& view, Point p) {
     Scene scene;
     const Node* n = scene.find(view.get());

@@ -66,6 +66,9 @@ std::string describe(const View& v);
 // The part of the view a user sees, in screen points: its frame cut by every
 // ancestor that clips and by the screen. Empty when nothing of it shows.
 Rect visibleRect(const View& v);
+// Where a finger aims at the view: the middle of the text a label paints,
+// else the middle of its visible rectangle. Empty when nothing shows.
+Rect aimRect(const View& v);
 // The first view painted after `view` (and outside it) whose content covers
 // the point (screen points), or null.
 std::shared_ptr<View> viewDrawnOver(const std::shared_ptr<View>& view, Point p);

@@ -189,7 +189,7 @@ std::optional<Rect> tappable(const std::shared_ptr<View>& view) {
         failWith(name + " is behind " + layout::describe(*ModalPanel::topPanel()));
         return std::nullopt;
     }
-    Rect r = layout::visibleRect(*view);
+    Rect r = layout::aimRect(*view);
     if (r.isEmpty()) {
         failWith(name + " shows nothing of itself (outside the screen or its container)");
         return std::nullopt;

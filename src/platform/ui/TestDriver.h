@@ -35,13 +35,13 @@ bool isShowing(const std::string& text);
 
 // --- touching
 // A tap on the view as a finger would make it, at the centre of the part of
-// it that shows, through hit testing. It fails (false, and lastFailure()
-// says why, naming the covering view; the reason is also written to standard
-// error) when the view is not on screen, when an alert, a sheet or the
-// on-screen keyboard lies over it, when another view drawn over that point
-// hides it (even one that lets touches through), or when the tap would go to
-// another view. A view that takes no touches itself (a cell's label) is
-// tapped through what holds it.
+// it that shows (of a label: of its text), through hit testing. It fails
+// (false, and lastFailure() says why, naming the covering view; the reason
+// is also written to standard error) when the view is not on screen, when an
+// alert, a sheet or the on-screen keyboard lies over it, when another view
+// drawn over that point hides it (even one that lets touches through), or
+// when the tap would go to another view. A view that takes no touches itself
+// (a cell's label) is tapped through what holds it.
 bool tap(const std::shared_ptr<View>& view);
 bool tapText(const std::string& text);
 bool tapOutlet(const std::string& name);
