@@ -187,6 +187,7 @@ protected:
             postedLength = req.get_header_value("Content-Length");
             res.set_content("Success: ok", "text/plain");
         });
+        server.set_keep_alive_max_count(1);  // the program keeps connections open
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())

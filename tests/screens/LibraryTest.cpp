@@ -28,6 +28,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "support/Usability.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "screens/CommentsViewController.h"
@@ -544,6 +545,10 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
     driver::advance(0.5);
     settle();
     EXPECT_USABLE();
+    // The long comment is cut at its five lines, on purpose: listed apart.
+    auto report = layout::check();
+    ASSERT_EQ(report.allowed.size(), 1u) << report.text();
+    EXPECT_NE(report.allowed[0].view.find("word word"), std::string::npos);
     auto comments = screen->commentsViewController();
     auto table = comments->tableViewController()->tableView();
     EXPECT_EQ(CommentsViewController::initWithNibName(std::string("CommentsViewController"))->view()->subviews().at(0)->frame(),

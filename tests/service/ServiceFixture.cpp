@@ -41,6 +41,9 @@ RecordingService::RecordingService() : m_server(std::make_unique<httplib::Server
     };
     m_server->Get(R"(.*)", handle);
     m_server->Post(R"(.*)", handle);
+    // One request a connection: the program keeps its connections open, and
+    // stopping the server would wait for each idle one to time out.
+    m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running()) std::this_thread::yield();

@@ -28,7 +28,11 @@ namespace jc::layout {
 // Texts whose frame, fixed by the screen's own design, cannot hold them at
 // their font. Each is reported apart with its reason, never as a fault.
 const std::vector<AllowedCut>& allowedCutTexts() {
-    static const std::vector<AllowedCut> list = {};
+    static const std::vector<AllowedCut> list = {
+        // A comment's row grows with its text, but its label shows at most
+        // five lines of it: a longer comment is cut on purpose.
+        {"", {300, 0}, "a comment shows at most five lines of its text", 5},
+    };
     return list;
 }
 
@@ -309,9 +313,11 @@ void checkTouchable(const Scene& scene, const Node& n, Keyboard keyboard, std::v
 // --- the text part
 
 bool allowedText(const Node& n, const std::string& text, std::vector<Finding>& allowed, const std::string& problem) {
+    auto label = dynamic_cast<const Label*>(n.view.get());
     for (auto& a : allowedCutTexts())
-        if (a.text == text && std::abs(a.frame.width - n.frame.width) < kSlack &&
-            std::abs(a.frame.height - n.frame.height) < kSlack) {
+        if ((a.text.empty() || a.text == text) && std::abs(a.frame.width - n.frame.width) < kSlack &&
+            (a.frame.height == 0 || std::abs(a.frame.height - n.frame.height) < kSlack) &&
+            (a.lines == 0 || (label && label->numberOfLines() == a.lines))) {
             auto f = finding(n, problem);
             f.allowedBecause = a.reason;
             allowed.push_back(f);

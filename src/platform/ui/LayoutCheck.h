@@ -52,9 +52,10 @@ struct Report {
 // A text that the frame it is given cannot hold at its font; the check lists
 // it apart instead of as a fault. One place, so the list can be read whole.
 struct AllowedCut {
-    std::string text;
-    Size frame;  // the view's size
+    std::string text;  // empty: any text
+    Size frame;        // the view's size; a height of 0 stands for any height
     std::string reason;
+    int lines = 0;     // when set, only a label limited to this many lines
 };
 const std::vector<AllowedCut>& allowedCutTexts();
 
