@@ -187,6 +187,7 @@ void TokensViewController::offerPickerForLabel(const std::shared_ptr<Label>& lab
     m_dismissPickerViewBtn = Button::buttonWithType(ButtonType::Custom);
     m_dismissPickerViewBtn->setFrame(kDismissButtonFrame);
     m_dismissPickerViewBtn->setBackgroundColor(Color::clear());
+    m_dismissPickerViewBtn->setModalCover(true);
     m_dismissPickerViewBtn->addTarget(std::weak_ptr<TokensViewController>(self()),
                                       &TokensViewController::dismissPickerView, ControlEventTouchUpInside,
                                       "dismissPickerView:");

@@ -195,6 +195,7 @@ TEST_F(CardForm, OnAStackInTheTabBarEveryControlAndPickerIsUsable) {
         // The form lies under the clear cover while the picker shows; the
         // picker's rows, its foot under the tab bar included, can be picked.
         auto picker = std::string(button) == "Choose Type" ? form->cardTypePicker() : form->expDatePicker();
+        EXPECT_USABLE();
         outer->setContentOffset({0, 45});
         pick(picker, 1, 0);
         dismissPicker();

@@ -190,6 +190,24 @@ TEST_F(LayoutCheckTest, AlertsTakeTheCheckAndTheTapsWhileUp) {
     EXPECT_FALSE(driver::currentAlert());
 }
 
+// A cover laid over the screen while a picker is up takes every tap beside
+// the picker: what lies under it is out of reach on purpose, as under an
+// alert; the same clear button without the mark is a fault (above).
+TEST_F(LayoutCheckTest, AModalCoverPutsWhatLiesUnderItOutOfReachOnPurpose) {
+    auto cover = Button::buttonWithType(ButtonType::Custom);
+    cover->setFrame({0, 280, 320, 100});
+    cover->setModalCover(true);
+    int dismissed = 0;
+    cover->addAction([&](const std::shared_ptr<View>&) { dismissed++; }, ControlEventTouchUpInside);
+    root->addSubview(cover);
+    driver::drain();
+    EXPECT_USABLE();
+    EXPECT_FALSE(driver::tapText("Send Prank"));
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(driver::tap(cover)) << driver::lastFailure();
+    EXPECT_EQ(dismissed, 1);
+}
+
 }  // namespace
 
 namespace {

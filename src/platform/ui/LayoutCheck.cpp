@@ -527,10 +527,19 @@ Report check() {
     Keyboard keyboard = !keyboardShown()              ? Keyboard::Down
                         : keyboardCanBePutAway(scene) ? Keyboard::Dismissable
                                                       : Keyboard::Fixed;
-    for (auto& n : scene.nodes()) {
+    // While a modal cover is up (a picker's), what was shown before it is out
+    // of reach on purpose: only the cover and what lies above it are checked.
+    size_t coverAt = 0;
+    for (size_t i = 0; i < scene.nodes().size(); ++i) {
+        auto& n = scene.nodes()[i];
+        if (n.window == 0 && n.view->isModalCover() && !n.visible.isEmpty() && n.opacity > 0.01)
+            coverAt = i;
+    }
+    for (size_t i = 0; i < scene.nodes().size(); ++i) {
+        auto& n = scene.nodes()[i];
         const View& v = *n.view;
         // While an alert or sheet is up, only it can be touched.
-        bool touchable = takesTouches(v) && (!panel || n.window > 0);
+        bool touchable = takesTouches(v) && (!panel || n.window > 0) && (n.window > 0 || i >= coverAt);
         if (touchable)
             checkTouchable(scene, n, keyboard, report.faults);
         checkText(n, report.faults, report.allowed);

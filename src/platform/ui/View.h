@@ -118,6 +118,11 @@ public:
     void setOpaque(bool on) { m_opaque = on; }
     int tag() const { return m_tag; }
     void setTag(int t) { m_tag = t; }
+    // A cover laid over a screen while something shown above it is up (a
+    // picker): a tap beside that thing reaches the cover and puts it away, so
+    // what lies under the cover is out of reach on purpose, as under an alert.
+    bool isModalCover() const { return m_modalCover; }
+    void setModalCover(bool on) { m_modalCover = on; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool on) { m_userInteractionEnabled = on; }
     const TransitionState& transition() const { return m_transition; }
@@ -241,6 +246,7 @@ private:
     bool m_hidden = false;
     bool m_clipsToBounds = false;
     bool m_opaque = true;
+    bool m_modalCover = false;
     bool m_userInteractionEnabled = true;
     bool m_autoresizesSubviews = true;
     bool m_needsLayout = false;
