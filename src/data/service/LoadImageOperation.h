@@ -58,7 +58,7 @@ public:
     static std::shared_ptr<Image> cachedImage(const std::string& cacheName);
 
     void main() override;
-    // Kept for its callers; the cache is written by main().
+    // Kept for its callers; main() has the cache file written.
     void cacheImage() {}
 
     const std::optional<std::string>& image_url() const { return m_image_url; }
