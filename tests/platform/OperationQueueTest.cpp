@@ -56,6 +56,58 @@ TEST(OperationQueue, WidthOfOneRunsOneAtATime) {
     EXPECT_EQ(peak.load(), 1);
 }
 
+// Work main() leaves to another thread: the slot goes on, the operation and
+// the queue's idle wait wait for it.
+struct HoldingOp : Operation {
+    std::shared_ptr<void> hold;
+    std::atomic<bool> ran{false};
+    void main() override {
+        hold = holdFinish();
+        ran = true;
+    }
+};
+
+TEST(OperationQueue, AHeldOperationFreesItsSlotButNotTheIdleWait) {
+    auto queue = OperationQueue::create(1);
+    auto held = std::make_shared<HoldingOp>();
+    std::atomic<int> running{0}, peak{0};
+    auto next = std::make_shared<CountingOp>(&running, &peak);
+    queue->addOperation(held);
+    queue->addOperation(next);
+    for (int i = 0; i < 500 && !next->isFinished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(next->isFinished()) << "the held operation kept its slot";
+    EXPECT_FALSE(held->isFinished());
+    EXPECT_EQ(queue->operationCount(), 1u);
+
+    std::atomic<bool> idle{false};
+    std::thread waiter([&] {
+        queue->waitUntilAllOperationsAreFinished();
+        idle = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(idle.load()) << "idle while a hold was out";
+    // Released on another thread than the queue's, as a writer thread does.
+    std::thread([&] { held->hold.reset(); }).join();
+    waiter.join();
+    EXPECT_TRUE(idle.load());
+    EXPECT_TRUE(held->isFinished());
+    EXPECT_EQ(queue->operationCount(), 0u);
+
+    // A queue let go with a hold still out waits for it.
+    auto last = std::make_shared<HoldingOp>();
+    queue->addOperation(last);
+    for (int i = 0; i < 500 && !last->ran; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        last->hold.reset();
+    });
+    queue.reset();
+    EXPECT_TRUE(last->isFinished());
+    releaser.join();
+}
+
 // The shape every request takes: work on the queue, then a hand-back to a
 // weakly held target on the main thread.
 struct Receiver {

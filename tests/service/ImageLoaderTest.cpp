@@ -32,7 +32,8 @@ class ImageLoader : public ServiceTest {
 protected:
     void load(const std::shared_ptr<LoadImageOperation>& op) {
         controller->queue()->addOperation(op);
-        waitFor([&] { return !cell->got.empty(); });
+        // Handed back, and finished: the cache file is written by then.
+        waitFor([&] { return !cell->got.empty() && op->isFinished(); });
     }
     std::string thumbUrl(const std::string& name) { return service.baseUrl() + "/images/thumbs/" + name; }
     bool cached(const std::string& name) { return files::exists(documents.file(name)); }

@@ -5,7 +5,68 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 namespace jc {
+
+namespace {
+
+// Cache files are written one at a time on a thread of their own, in the
+// order asked. Writes to one folder wait for each other on the folder's lock
+// anyway; on the loader's slot they held up the next fetch. Each job holds
+// its operation unfinished until it is done, so the queue's idle wait still
+// sees the file. Made on first use; at exit it writes what is left, then
+// ends.
+class CacheWriter {
+public:
+    static CacheWriter& shared() {
+        static CacheWriter writer;
+        return writer;
+    }
+    void add(std::function<void()> job) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
+        }
+        m_wake.notify_one();
+    }
+    ~CacheWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;
+            std::deque<std::function<void()>> jobs;
+            jobs.swap(m_jobs);
+            lock.unlock();
+            // Each job, and the hold it keeps, is let go as soon as it is done.
+            for (auto& job : jobs) std::exchange(job, nullptr)();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::thread m_thread;
+    bool m_stop = false;
+};
+
+}  // namespace
 
 std::shared_ptr<LoadImageOperation> LoadImageOperation::initWithImageUrl(
     const std::string& url, const std::shared_ptr<ImageView>& imageView, Handler handler) {
@@ -77,22 +138,24 @@ void LoadImageOperation::main() {
         }
     });
 
-    if (m_image_url_string) writeCache(bytes);
+    // Only bytes that made an image within the limits are kept: an error page
+    // or an image bomb cached under an image's name would come back for good.
+    if (m_image_url_string) {
+        if (m_image) {
+            CacheWriter::shared().add([hold = holdFinish(), name = cacheFileName(m_width, *m_image_url_string),
+                                       bytes = std::move(bytes)] { writeCache(name, bytes); });
+        } else {
+            log::debug("fail");
+        }
+    }
 
     service::handBack(self, m_handler);
 }
 
-void LoadImageOperation::writeCache(const std::string& bytes) const {
-    // Only bytes that made an image within the limits are kept: an error page
-    // or an image bomb cached under an image's name would come back for good.
-    if (!m_image) {
-        log::debug("fail");
-        return;
-    }
-    std::string name = cacheFileName(m_width, *m_image_url_string);
+void LoadImageOperation::writeCache(const std::string& name, const std::string& bytes) {
     // A file already there stays unless it no longer decodes.
     if (files::exists(files::join(files::documentsDir(), name)) && cachedImage(name)) return;
-    bool ok = !bytes.empty() && m_image && Functions::writeApplicationData(bytes, name);
+    bool ok = !bytes.empty() && Functions::writeApplicationData(bytes, name);
     log::debug(ok ? "success" : "fail");
 }
 

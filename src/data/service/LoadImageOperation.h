@@ -10,6 +10,11 @@
 // file of that name that decodes is already there. Only bytes that decoded
 // within the limits of the loader's use are cached. Screens look the name up
 // first with cachedImage() and make no loader when it gives an image.
+//
+// The cache file is written on a thread of its own after the image has been
+// handed to the main thread, so the file may still be on its way when the
+// handler runs; the operation counts as finished (isFinished(), the queue's
+// idle wait) only once the file is written.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +58,7 @@ public:
     static std::shared_ptr<Image> cachedImage(const std::string& cacheName);
 
     void main() override;
-    // Kept for its callers; the cache is written by main().
+    // Kept for its callers; main() has the cache file written.
     void cacheImage() {}
 
     const std::optional<std::string>& image_url() const { return m_image_url; }
@@ -71,7 +76,8 @@ public:
 
 private:
     LoadImageOperation() = default;
-    void writeCache(const std::string& bytes) const;
+    // On the cache writer's thread.
+    static void writeCache(const std::string& name, const std::string& bytes);
 
     Handler m_handler;
     std::optional<std::string> m_image_url;

@@ -21,12 +21,19 @@ OperationQueue::~OperationQueue() {
         workers.swap(m_workers);
     }
     m_work.notify_all();
+    bool onWorker = false;
     for (auto& w : workers) {
-        if (w.get_id() == std::this_thread::get_id())
+        if (w.get_id() == std::this_thread::get_id()) {
             w.detach();
-        else
+            onWorker = true;
+        } else {
             w.join();
+        }
     }
+    // Holds still out point at this queue: wait for them (the operation
+    // running on this very thread, if any, cannot finish while it waits).
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_unfinished <= (onWorker ? 1 : 0); });
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count) {
@@ -60,12 +67,44 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
 
 size_t OperationQueue::operationCount() const {
     std::lock_guard lock(m_mutex);
-    return m_pending.size() + static_cast<size_t>(m_running);
+    return m_pending.size() + static_cast<size_t>(m_unfinished);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_pending.empty() && m_running == 0; });
+    m_idle.wait(lock, [this] { return m_pending.empty() && m_unfinished == 0; });
+}
+
+std::shared_ptr<void> Operation::holdFinish() {
+    OperationQueue* queue = m_queue;
+    if (!queue)
+        return std::make_shared<int>(0);
+    {
+        std::lock_guard lock(queue->m_mutex);
+        ++m_holds;
+    }
+    // The hold keeps the operation alive; the queue outlives it, as its
+    // destructor waits for every hold.
+    auto self = shared_from_this();
+    return std::shared_ptr<void>(self.get(), [self, queue](void*) {
+        std::lock_guard lock(queue->m_mutex);
+        queue->releaseLocked(*self);
+    });
+}
+
+void OperationQueue::releaseLocked(Operation& op) {
+    if (--op.m_holds > 0)
+        return;
+    op.m_queue = nullptr;
+    op.m_finished = true;
+    finishedLocked();
+}
+
+void OperationQueue::finishedLocked() {
+    --m_unfinished;
+    // The destructor waits on it too, for the last holds.
+    if (m_pending.empty())
+        m_idle.notify_all();
 }
 
 void OperationQueue::workerLoop() {
@@ -77,18 +116,32 @@ void OperationQueue::workerLoop() {
         auto op = std::move(m_pending.front());
         m_pending.pop_front();
         ++m_running;
+        ++m_unfinished;
+        op->m_queue = this;
+        op->m_holds = 1;  // main()'s own
         lock.unlock();
         try {
             op->main();
         } catch (const std::exception& e) {
             log::debug(std::string("operation failed: ") + e.what());
         }
-        op->m_finished = true;
-        op.reset();
         lock.lock();
         --m_running;
-        if (m_pending.empty() && m_running == 0)
-            m_idle.notify_all();
+        // main()'s own hold. The operation is let go before the queue may
+        // count as idle, outside the lock: its captures may queue more.
+        const bool last = op->m_holds == 1;
+        if (last) {
+            op->m_holds = 0;
+            op->m_queue = nullptr;
+            op->m_finished = true;
+        } else {
+            --op->m_holds;
+        }
+        lock.unlock();
+        op.reset();
+        lock.lock();
+        if (last)
+            finishedLocked();
         if (!m_pending.empty())
             m_work.notify_one();
     }

@@ -3,6 +3,10 @@
 // most maxConcurrentOperationCount() operations at once and holds each one
 // until it has run. Handing a result back to the main thread goes through
 // RunLoop::main().perform(), which never waits.
+//
+// main() may leave work to another thread with holdFinish(): its slot goes to
+// the next operation as soon as main() returns, but the operation is not
+// finished, and the queue not idle, until every hold it took is released.
 #pragma once
 
 #include <atomic>
@@ -15,16 +19,27 @@
 
 namespace jc {
 
+class OperationQueue;
+
 class Operation : public std::enable_shared_from_this<Operation> {
 public:
     virtual ~Operation() = default;
     virtual void main() = 0;
     bool isFinished() const { return m_finished.load(); }
 
+protected:
+    // From main(), on the queue's thread: the operation stays unfinished
+    // until the returned hold (and every copy of it) is released, whichever
+    // thread does it. Outside a queue the hold does nothing.
+    std::shared_ptr<void> holdFinish();
+
 private:
     friend class OperationQueue;
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
+    // Set by the queue while it runs main(); guarded by the queue's mutex.
+    OperationQueue* m_queue = nullptr;
+    int m_holds = 0;
 };
 
 class OperationQueue {
@@ -36,14 +51,18 @@ public:
     int maxConcurrentOperationCount() const;
     // Any thread. An operation added twice runs once.
     void addOperation(std::shared_ptr<Operation> operation);
-    // Operations queued or running.
+    // Operations queued, running or waiting for a hold to be released.
     size_t operationCount() const;
-    // Blocks until nothing is queued or running (tests, shutdown).
+    // Blocks until nothing is queued, running or held (tests, shutdown).
     void waitUntilAllOperationsAreFinished();
 
 private:
+    friend class Operation;
     explicit OperationQueue(int maxConcurrent);
     void workerLoop();
+    // Under m_mutex: one hold on `op` let go; the last one finishes it.
+    void releaseLocked(Operation& op);
+    void finishedLocked();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_work;
@@ -52,6 +71,8 @@ private:
     std::vector<std::thread> m_workers;
     int m_max;
     int m_running = 0;
+    // Started and not finished: running, or past main() and held.
+    int m_unfinished = 0;
     bool m_shutdown = false;
 };
 
