@@ -15,8 +15,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened with dlopen: libcurl (OpenSSL flavour), OpenSSL's crypto library and
-# SQLite. The offscreen and X11/Wayland platform plugins of Qt, and GStreamer's
+# Opened with dlopen: libcurl (OpenSSL flavour), OpenSSL's crypto library,
+# SQLite and the JPEG and GIF decoders. The offscreen and X11/Wayland platform plugins of Qt, and GStreamer's
 # good plugins for playing MP3 through the media player.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libssl3, libsqlite3-0, qt6-qpa-plugins, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libssl3, libsqlite3-0, libjpeg62-turbo, libgif7, qt6-qpa-plugins, gstreamer1.0-plugins-good")
 include(CPack)

@@ -171,7 +171,7 @@ struct JpegApi {
 
 const JpegApi* jpegApi() {
     static const lazy::Loaded<JpegApi> loaded([](JpegApi& api, std::string& error) {
-        return lazy::open("libjpeg", {JC_JPEG_SONAME, "libjpeg.so.62", "libjpeg.so.8"},
+        return lazy::open("libjpeg", {JC_JPEG_SONAME, "libjpeg.so.62"},
                           {JC_JPEG_FUNCTIONS(JC_LAZY_SYMBOL)}, error);
     });
     return loaded.api();
