@@ -105,7 +105,7 @@ void XMLCALL XmlParserEvents::onEnd(void* user, const XML_Char* name) {
 
 void XMLCALL XmlParserEvents::onText(void* user, const XML_Char* s, int len) {
     auto* c = static_cast<Context*>(user);
-    if (c->delegate && !c->delegate->m_ignoresCharacters)
+    if (c->delegate && !(c->delegate->m_ignoresCharacters | c->delegate->m_charactersUnwanted))
         c->delegate->parserFoundCharacters(*c->parser, std::string_view(s, static_cast<size_t>(len)));
 }
 

@@ -32,6 +32,12 @@ public:
     virtual void parserDidStartElementNamed(XmlParser&, std::string_view name, const char** attributes);
     virtual void parserDidEndElementNamed(XmlParser&, std::string_view name);
 
+protected:
+    // A delegate that reads text only inside some elements may tell the
+    // parser when it wants character data: between such elements the parser
+    // then skips the call for every run of white space. On from the start.
+    void setWantsCharacters(bool wants) { m_charactersUnwanted = !wants; }
+
 private:
     // The copying forms, overridden by delegates that take the name as a
     // string. Their defaults do nothing, and a delegate that keeps one of
@@ -48,6 +54,7 @@ private:
     bool m_ignoresStarts = false;
     bool m_ignoresEnds = false;
     bool m_ignoresCharacters = false;
+    bool m_charactersUnwanted = false;
 };
 
 class XmlParser {
