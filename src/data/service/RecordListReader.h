@@ -9,6 +9,7 @@
 // again in the same record and holds text replaces the field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,14 @@ public:
         m_keys.reserve(m_xmlElements.size());
         for (const auto& name : m_xmlElements) m_keys.push_back(keyOf(name));
         m_recordKey = keyOf(m_list.recordElement);
+        m_table.fill(-1);
+        m_useTable = m_xmlElements.size() <= kTableSize / 2;
+        for (size_t i = 0; m_useTable && i < m_xmlElements.size(); ++i) {
+            if (indexOf(m_xmlElements[i], m_keys[i]) >= 0) continue;  // the first of equal names wins
+            size_t h = slotOf(m_keys[i]);
+            while (m_table[h] >= 0) h = (h + 1) & (kTableSize - 1);
+            m_table[h] = static_cast<int8_t>(i);
+        }
     }
 
     // Reads the whole document; true when it was read to its end without a
@@ -120,11 +129,24 @@ private:
         }
     }
 
+    // The field a name fills, or -1: one probe of a small open-addressing
+    // table for most names (a list too long for it is scanned).
     int indexOf(std::string_view name, uint32_t key) const {
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i] == key && sameName(name, m_xmlElements[i])) return static_cast<int>(i);
-        return -1;
+        if (!m_useTable) {
+            for (size_t i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i] == key && sameName(name, m_xmlElements[i])) return static_cast<int>(i);
+            return -1;
+        }
+        for (size_t h = slotOf(key);; h = (h + 1) & (kTableSize - 1)) {
+            const int i = m_table[h];
+            if (i < 0) return -1;
+            if (m_keys[static_cast<size_t>(i)] == key && sameName(name, m_xmlElements[static_cast<size_t>(i)]))
+                return i;
+        }
     }
+
+    static constexpr size_t kTableSize = 64;
+    static size_t slotOf(uint32_t key) { return (key * 2654435761u) >> 26; }  // the top 6 bits
 
     // A name's length and first and last letters in one word: names are told
     // apart by it first, from a small array, before their letters are read.
@@ -161,6 +183,8 @@ private:
     std::vector<std::string> m_xmlElements;
     std::vector<uint32_t> m_keys;  // keyOf each of m_xmlElements
     uint32_t m_recordKey = 0;
+    std::array<int8_t, kTableSize> m_table;  // indexes into m_xmlElements, -1 where free
+    bool m_useTable = true;
     int m_xmlIndex = -1;
     bool m_inRecord = false;
     bool m_dirty = false;
