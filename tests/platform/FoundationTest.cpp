@@ -260,6 +260,45 @@ TEST(XmlParser, ReportsEventsWithCharacterDataInPieces) {
     EXPECT_EQ(r.events.front(), "<a");
 }
 
+// A delegate may leave some events to the defaults, which the parser then
+// stops calling, or turn character data off between the elements it reads:
+// every event it does take still comes, to the end and on a second parse.
+TEST(XmlParser, DelegatesGetEveryEventTheyTake) {
+    struct TextOnly : XmlParserDelegate {
+        std::string text;
+        void parserFoundCharacters(XmlParser&, std::string_view s) override { text += s; }
+    };
+    struct StartsOnly : XmlParserDelegate {
+        std::string names;
+        void parserDidStartElement(XmlParser&, const std::string& n, const std::map<std::string, std::string>&) override {
+            names += n;
+        }
+    };
+    struct TextOfB : XmlParserDelegate {
+        std::string text;
+        void parserDidStartElementNamed(XmlParser&, std::string_view n, const char**) override {
+            setWantsCharacters(n == "b");
+        }
+        void parserDidEndElementNamed(XmlParser&, std::string_view) override { setWantsCharacters(false); }
+        void parserFoundCharacters(XmlParser&, std::string_view s) override { text += s; }
+    };
+    auto p = XmlParser::initWithData("<a>1<b>x &amp; y</b>2<c>z</c><b>w</b></a>");
+    for (int pass = 0; pass < 2; ++pass) {
+        TextOnly t;
+        StartsOnly s;
+        TextOfB b;
+        p->setDelegate(&t);
+        EXPECT_TRUE(p->parse());
+        p->setDelegate(&s);
+        EXPECT_TRUE(p->parse());
+        p->setDelegate(&b);
+        EXPECT_TRUE(p->parse());
+        EXPECT_EQ(t.text, "1x & y2zw");
+        EXPECT_EQ(s.names, "abcb");
+        EXPECT_EQ(b.text, "x & yw");
+    }
+}
+
 TEST(XmlParser, MalformedOrEmptyInputEndsWithAnError) {
     for (const char* doc : {"<a><b>text</a>", "", "not xml"}) {
         auto p = XmlParser::initWithData(doc);

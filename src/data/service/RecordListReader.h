@@ -9,6 +9,9 @@
 // again in the same record and holds text replaces the field.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,11 +39,23 @@ public:
     explicit RecordListReader(const RecordList<Record>& list) : m_list(list) {
         m_xmlElements.reserve(list.fields.size());
         for (const auto& f : list.fields) m_xmlElements.push_back(f.first);
+        m_keys.reserve(m_xmlElements.size());
+        for (const auto& name : m_xmlElements) m_keys.push_back(keyOf(name));
+        m_recordKey = keyOf(m_list.recordElement);
+        m_table.fill(-1);
+        m_useTable = m_xmlElements.size() <= kTableSize / 2;
+        for (size_t i = 0; m_useTable && i < m_xmlElements.size(); ++i) {
+            if (indexOf(m_xmlElements[i], m_keys[i]) >= 0) continue;  // the first of equal names wins
+            size_t h = slotOf(m_keys[i]);
+            while (m_table[h] >= 0) h = (h + 1) & (kTableSize - 1);
+            m_table[h] = static_cast<int8_t>(i);
+        }
     }
 
     // Reads the whole document; true when it was read to its end without a
     // parse error. What was read before an error is kept.
     bool parse(XmlParser& parser) {
+        updateWantsCharacters();
         parser.setDelegate(this);
         bool ok = parser.parse();
         parser.setDelegate(nullptr);
@@ -62,19 +77,21 @@ public:
     }
 
     void parserDidStartElementNamed(XmlParser&, std::string_view name, const char**) override {
-        if (name == m_list.recordElement) {
+        const uint32_t key = keyOf(name);
+        if (key == m_recordKey && sameName(name, m_list.recordElement)) {
             // Pending text belongs to the record that was last until now; the
             // text gathered so far goes on into the new one.
             flush(true);
             m_inRecord = true;
             m_records.push_back(Record::create());
         }
-        const int match = indexOf(name);
+        const int match = indexOf(name, key);
         if (match >= 0) {
             flush();
             m_xmlIndex = match;
             m_gathered.clear();
         }
+        updateWantsCharacters();
     }
 
     void parserFoundCharacters(XmlParser&, std::string_view piece) override {
@@ -90,7 +107,8 @@ public:
     void parserDidEndElementNamed(XmlParser&, std::string_view name) override {
         flush();
         m_xmlIndex = -1;
-        if (name == m_list.recordElement) m_inRecord = false;
+        if (m_inRecord && keyOf(name) == m_recordKey && sameName(name, m_list.recordElement)) m_inRecord = false;
+        updateWantsCharacters();
     }
 
 private:
@@ -111,14 +129,62 @@ private:
         }
     }
 
-    int indexOf(std::string_view name) const {
-        for (size_t i = 0; i < m_xmlElements.size(); ++i)
-            if (name == m_xmlElements[i]) return static_cast<int>(i);
-        return -1;
+    // The field a name fills, or -1: one probe of a small open-addressing
+    // table for most names (a list too long for it is scanned).
+    int indexOf(std::string_view name, uint32_t key) const {
+        if (!m_useTable) {
+            for (size_t i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i] == key && sameName(name, m_xmlElements[i])) return static_cast<int>(i);
+            return -1;
+        }
+        for (size_t h = slotOf(key);; h = (h + 1) & (kTableSize - 1)) {
+            const int i = m_table[h];
+            if (i < 0) return -1;
+            if (m_keys[static_cast<size_t>(i)] == key && sameName(name, m_xmlElements[static_cast<size_t>(i)]))
+                return i;
+        }
     }
+
+    static constexpr size_t kTableSize = 64;
+    static size_t slotOf(uint32_t key) { return (key * 2654435761u) >> 26; }  // the top 6 bits
+
+    // A name's length and first and last letters in one word: names are told
+    // apart by it first, from a small array, before their letters are read.
+    static uint32_t keyOf(std::string_view name) {
+        if (name.empty()) return 0;
+        return static_cast<uint32_t>(name.size() & 0xffff) |
+               static_cast<uint32_t>(static_cast<unsigned char>(name.front())) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(name.back())) << 24;
+    }
+
+    // Names are short: compared in place a word at a time (two words that
+    // may overlap cover up to 16 letters) rather than through a call.
+    static bool sameName(std::string_view a, std::string_view b) {
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        if (n >= 8 && n <= 16) return word<uint64_t>(a, 0) == word<uint64_t>(b, 0) &&
+                                      word<uint64_t>(a, n - 8) == word<uint64_t>(b, n - 8);
+        if (n >= 4 && n < 8) return word<uint32_t>(a, 0) == word<uint32_t>(b, 0) &&
+                                    word<uint32_t>(a, n - 4) == word<uint32_t>(b, n - 4);
+        return a == b;
+    }
+
+    template <class Word>
+    static Word word(std::string_view s, size_t at) {
+        Word w;
+        std::memcpy(&w, s.data() + at, sizeof w);
+        return w;
+    }
+
+    // Text is kept only in a field element inside a record.
+    void updateWantsCharacters() { setWantsCharacters(m_inRecord && m_xmlIndex >= 0); }
 
     const RecordList<Record>& m_list;
     std::vector<std::string> m_xmlElements;
+    std::vector<uint32_t> m_keys;  // keyOf each of m_xmlElements
+    uint32_t m_recordKey = 0;
+    std::array<int8_t, kTableSize> m_table;  // indexes into m_xmlElements, -1 where free
+    bool m_useTable = true;
     int m_xmlIndex = -1;
     bool m_inRecord = false;
     bool m_dirty = false;

@@ -43,6 +43,19 @@ void XmlParserDelegate::parserDidEndElementNamed(XmlParser& parser, std::string_
     parserDidEndElement(parser, parser.m_name);
 }
 
+void XmlParserDelegate::parserDidStartElement(XmlParser&, const std::string&,
+                                              const std::map<std::string, std::string>&) {
+    m_ignoresStarts = true;
+}
+
+void XmlParserDelegate::parserDidEndElement(XmlParser&, const std::string&) {
+    m_ignoresEnds = true;
+}
+
+void XmlParserDelegate::parserFoundCharacters(XmlParser&, std::string_view) {
+    m_ignoresCharacters = true;
+}
+
 namespace {
 
 // No answer of the service nests this deep; a document that does is refused
@@ -54,39 +67,47 @@ constexpr int kMaxDepth = 256;
 constexpr float kMaxAmplification = 100.0f;
 constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 
-struct Context {
-    XmlParser* parser;
-    XmlParserDelegate* delegate;
-    XML_Parser expat;
-    int depth = 0;
-    bool tooDeep = false;
+}  // namespace
+
+// The expat handlers, with the delegate's private flags in reach.
+struct XmlParserEvents {
+    struct Context {
+        XmlParser* parser;
+        XmlParserDelegate* delegate;
+        XML_Parser expat;
+        int depth = 0;
+        bool tooDeep = false;
+    };
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts);
+    static void XMLCALL onEnd(void* user, const XML_Char* name);
+    static void XMLCALL onText(void* user, const XML_Char* s, int len);
 };
 
-void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
+using Context = XmlParserEvents::Context;
+
+void XMLCALL XmlParserEvents::onStart(void* user, const XML_Char* name, const XML_Char** atts) {
     auto* c = static_cast<Context*>(user);
     if (++c->depth > kMaxDepth) {
         c->tooDeep = true;
         XML_StopParser(c->expat, XML_FALSE);
         return;
     }
-    if (c->delegate)
+    if (c->delegate && !c->delegate->m_ignoresStarts)
         c->delegate->parserDidStartElementNamed(*c->parser, name, atts);
 }
 
-void XMLCALL onEnd(void* user, const XML_Char* name) {
+void XMLCALL XmlParserEvents::onEnd(void* user, const XML_Char* name) {
     auto* c = static_cast<Context*>(user);
     --c->depth;
-    if (c->delegate)
+    if (c->delegate && !c->delegate->m_ignoresEnds)
         c->delegate->parserDidEndElementNamed(*c->parser, name);
 }
 
-void XMLCALL onText(void* user, const XML_Char* s, int len) {
+void XMLCALL XmlParserEvents::onText(void* user, const XML_Char* s, int len) {
     auto* c = static_cast<Context*>(user);
-    if (c->delegate)
+    if (c->delegate && !(c->delegate->m_ignoresCharacters | c->delegate->m_charactersUnwanted))
         c->delegate->parserFoundCharacters(*c->parser, std::string_view(s, static_cast<size_t>(len)));
 }
-
-}  // namespace
 
 bool XmlParser::parse() {
     m_error.clear();
@@ -105,8 +126,8 @@ bool XmlParser::parse() {
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(p, kMaxAmplification);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(p, kAmplificationThreshold);
     XML_SetUserData(p, &ctx);
-    XML_SetElementHandler(p, onStart, onEnd);
-    XML_SetCharacterDataHandler(p, onText);
+    XML_SetElementHandler(p, XmlParserEvents::onStart, XmlParserEvents::onEnd);
+    XML_SetCharacterDataHandler(p, XmlParserEvents::onText);
     // Feed in slices so a huge answer never needs a whole second copy inside
     // expat. Slices are large: expat makes an extra pass over the bytes of
     // every slice but the last (to keep its line count), which costs about a
