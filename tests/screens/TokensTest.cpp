@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -44,7 +45,21 @@ const char kTokenID[] = "TOKEN12345";
 // purchase), or shows the form; the e-mail registration answers as set.
 class TokensService {
 public:
+    ~TokensService() { releaseTwitterPage(); }
     std::string baseUrl() const { return m_server.baseUrl(); }
+    // Holds the Twitter page's answer until released, so a test can see the
+    // screen while the page is still loading.
+    void holdTwitterPage() {
+        std::lock_guard lock(m_gateMutex);
+        m_twitterHeld = true;
+    }
+    void releaseTwitterPage() {
+        {
+            std::lock_guard lock(m_gateMutex);
+            m_twitterHeld = false;
+        }
+        m_gate.notify_all();
+    }
     int port() const { return m_server.port(); }
 
     void setPurchaseEnd(std::string location) {
@@ -71,6 +86,10 @@ public:
 
 private:
     void answer(const testing::LoopbackServer::Request& req, testing::LoopbackServer::Reply& res) {
+        if (req.path == "/twitter-share.php") {
+            std::unique_lock gate(m_gateMutex);
+            m_gate.wait(gate, [this] { return !m_twitterHeld; });
+        }
         std::lock_guard lock(m_mutex);
         auto page = [&](const std::string& title) {
             res.send("<html><head><title>" + title + "</title></head><body></body></html>", "text/html");
@@ -96,6 +115,9 @@ private:
         }
     }
 
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    bool m_twitterHeld = false;
     mutable std::mutex m_mutex;
     std::string m_purchaseEnd;
     std::optional<std::string> m_addEmail;
@@ -540,6 +562,7 @@ TEST_F(GetTokens, NewUserVariantSendsUncheckedAndStoresNothing) {
 // --- the Twitter page
 
 TEST_F(GetTokens, TwitterPageLoadsWithABusyIndicator) {
+    service.holdTwitterPage();
     tapAndSettle("Post On Twitter");
     auto twitter = top<PostOnTwitterViewController>();
     ASSERT_TRUE(twitter);
@@ -548,6 +571,7 @@ TEST_F(GetTokens, TwitterPageLoadsWithABusyIndicator) {
     ASSERT_TRUE(twitter->webView());
     EXPECT_EQ(twitter->webView()->frame(), (Rect{0, 0, 320, 372}));
     EXPECT_EQ(twitter->activityView()->superview(), twitter->view()) << "shown while the page loads";
+    service.releaseTwitterPage();
     waitForLoads(twitter->webView(), 1);
     EXPECT_FALSE(twitter->activityView()->superview());
     EXPECT_EQ(service.targets("/twitter-share.php"), std::vector<std::string>{"/twitter-share.php?link=1"});
