@@ -7,9 +7,16 @@
 #include <cstdlib>
 #include <map>
 
+#include <gif_lib.h>
+
 namespace jc::sim {
 
 namespace {
+
+int appendGif(GifFileType* gif, const GifByteType* data, int n) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), size_t(n));
+    return n;
+}
 
 struct Glyph {
     char c;
@@ -244,48 +251,22 @@ std::string encodeGif(const Canvas& canvas) {
     }
     palette.resize(128);
 
-    std::string out = "GIF89a";
-    put16le(out, static_cast<uint16_t>(canvas.width()));
-    put16le(out, static_cast<uint16_t>(canvas.height()));
-    out.push_back(static_cast<char>(0xF6));  // global table of 128 colours
-    out.push_back(0);
-    out.push_back(0);
-    for (const Rgb& c : palette) {
-        out.push_back(static_cast<char>(c.r));
-        out.push_back(static_cast<char>(c.g));
-        out.push_back(static_cast<char>(c.b));
-    }
-    out.push_back(',');
-    put16le(out, 0);
-    put16le(out, 0);
-    put16le(out, static_cast<uint16_t>(canvas.width()));
-    put16le(out, static_cast<uint16_t>(canvas.height()));
-    out.push_back(0);
-    out.push_back(7);  // LZW minimum code size
-
-    // Every code is a literal of 8 bits; a clear code well before the table
-    // would grow to 9 bits keeps the width fixed, so each code is one byte.
-    const uint8_t clear = 128, eoi = 129;
-    std::string codes;
-    codes.push_back(static_cast<char>(clear));
-    int sinceClear = 0;
-    for (uint8_t idx : indexes) {
-        if (sinceClear == 120) {
-            codes.push_back(static_cast<char>(clear));
-            sinceClear = 0;
-        }
-        codes.push_back(static_cast<char>(idx));
-        ++sinceClear;
-    }
-    codes.push_back(static_cast<char>(eoi));
-    for (size_t pos = 0; pos < codes.size(); pos += 255) {
-        size_t n = std::min<size_t>(255, codes.size() - pos);
-        out.push_back(static_cast<char>(n));
-        out.append(codes, pos, n);
-    }
-    out.push_back(0);
-    out.push_back(';');
-    return out;
+    // giflib's encoder: real LZW codes, as the service's images have.
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGif, &error);
+    if (!gif) return {};
+    std::array<GifColorType, 128> colours{};
+    for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
+    EGifSetGifVersion(gif, true);
+    bool ok = map && EGifPutScreenDesc(gif, canvas.width(), canvas.height(), 7, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, canvas.width(), canvas.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < canvas.height(); ++y)
+        ok = EGifPutLine(gif, indexes.data() + size_t(y) * canvas.width(), canvas.width()) == GIF_OK;
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    return ok ? out : std::string();
 }
 
 Canvas drawThumbnail(std::string_view title, std::string_view category, int width, int height) {
@@ -312,7 +293,7 @@ Canvas drawThumbnail(std::string_view title, std::string_view category, int widt
         atWord = !alnum;
     }
     if (initials.empty())
-        initials = "?";
+        initials.assign(1, '?');
     int scale = std::max(1, std::min((w - 4) / std::max(1, Canvas::textWidth(initials, 1)), (h - 4) / 7));
     scale = std::min(scale, 1 + h / 12);
     int tw = Canvas::textWidth(initials, scale), th = Canvas::textHeight(scale);

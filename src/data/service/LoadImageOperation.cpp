@@ -4,44 +4,47 @@
 #include "data/service/ServiceRequest.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/Wakeup.h"
 
-#include <condition_variable>
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace jc {
 
 namespace {
 
-// Cache files are written one at a time on a thread of their own, in the
-// order asked. Writes to one folder wait for each other on the folder's lock
-// anyway; on the loader's slot they held up the next fetch. Each job holds
-// its operation unfinished until it is done, so the queue's idle wait still
-// sees the file. Made on first use; at exit it writes what is left, then
-// ends.
-class CacheWriter {
+// Threads that run jobs handed to them, made when first needed, at most
+// `threads` of them. With one thread the jobs run in the order given. A job
+// offered while `backlog` jobs already wait is refused, and the caller runs
+// it itself. At exit the jobs left are run, then the threads end.
+class JobThreads {
 public:
-    static CacheWriter& shared() {
-        static CacheWriter writer;
-        return writer;
-    }
-    void add(std::function<void()> job) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
-        }
-        m_wake.notify_one();
-    }
-    ~CacheWriter() {
+    JobThreads(int threads, size_t backlog) : m_max(std::max(1, threads)), m_backlog(backlog) {}
+    ~JobThreads() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
+            threads.swap(m_threads);
         }
-        m_wake.notify_one();
-        if (m_thread.joinable()) m_thread.join();
+        m_wake.wakeAll();
+        for (auto& t : threads) t.join();
+    }
+    bool offer(std::function<void()>& job) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop || m_jobs.size() >= m_backlog) return false;
+            m_jobs.push_back(std::move(job));
+            if (int(m_threads.size()) < std::min(m_max, m_busy + int(m_jobs.size())))
+                m_threads.emplace_back([this] { loop(); });
+        }
+        m_wake.wakeOne();
+        return true;
     }
 
 private:
@@ -50,21 +53,49 @@ private:
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
             if (m_jobs.empty()) return;
-            std::deque<std::function<void()>> jobs;
-            jobs.swap(m_jobs);
+            auto job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_busy;
             lock.unlock();
-            // Each job, and the hold it keeps, is let go as soon as it is done.
-            for (auto& job : jobs) std::exchange(job, nullptr)();
+            // The job, and what it holds, is let go as soon as it is done.
+            std::exchange(job, nullptr)();
             lock.lock();
+            --m_busy;
         }
     }
 
+    const int m_max;
+    const size_t m_backlog;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    Wakeup m_wake;
     std::deque<std::function<void()>> m_jobs;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
+    int m_busy = 0;
     bool m_stop = false;
 };
+
+// Cache files are written one at a time, in the order asked: writes to one
+// folder wait for each other on the folder's lock anyway.
+JobThreads& cacheWriter() {
+    static JobThreads writer(1, SIZE_MAX);
+    return writer;
+}
+
+// Decoding, the hand-back and the cache write of images whose bytes are in.
+// They run here, not in the queue's slot, so the slot goes to the next fetch
+// at once: a fetch that waits for its connection's peer to wake costs more
+// the longer the connection was left alone. When too much is waiting here
+// the loader does its own.
+JobThreads& imageFinisher() {
+    // Made after the writer, so it ends first and its last jobs can still write.
+    (void)cacheWriter();
+    static JobThreads finisher(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)), 32);
+    return finisher;
+}
+
+void runThere(JobThreads& threads, std::function<void()> job) {
+    if (!threads.offer(job)) job();
+}
 
 }  // namespace
 
@@ -126,9 +157,17 @@ std::shared_ptr<Image> LoadImageOperation::cachedImage(const std::string& cacheN
 void LoadImageOperation::main() {
     log::debug("LOAD IMAGE OPERATION MAIN");
     std::string bytes = service::fetch(m_image_url, http::Answer::Image);
+    auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
+    runThere(imageFinisher(), [self, hold = holdFinish(), bytes = std::move(bytes)]() mutable {
+        self->finish(std::move(bytes), std::move(hold));
+    });
+}
+
+void LoadImageOperation::finish(std::string bytes, std::shared_ptr<void> hold) {
     if (!bytes.empty()) m_image = Image::fromBytes(bytes, m_use);
 
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
+    // One turn of the main thread: the view, then the target.
     RunLoop::main().perform([self] {
         if (self->m_activityView) self->m_activityView->removeFromSuperview();
         if (self->m_image && self->m_image->pixelWidth() > 0) {
@@ -136,20 +175,18 @@ void LoadImageOperation::main() {
         } else {
             log::debug("LOAD IMAGE retrieved image  = SIZE 0");
         }
+        if (self->m_handler) self->m_handler(self);
     });
 
     // Only bytes that made an image within the limits are kept: an error page
     // or an image bomb cached under an image's name would come back for good.
-    if (m_image_url_string) {
-        if (m_image) {
-            CacheWriter::shared().add([hold = holdFinish(), name = cacheFileName(m_width, *m_image_url_string),
-                                       bytes = std::move(bytes)] { writeCache(name, bytes); });
-        } else {
-            log::debug("fail");
-        }
+    if (!m_image_url_string) return;
+    if (!m_image) {
+        log::debug("fail");
+        return;
     }
-
-    service::handBack(self, m_handler);
+    runThere(cacheWriter(), [hold = std::move(hold), name = cacheFileName(m_width, *m_image_url_string),
+                             bytes = std::move(bytes)] { writeCache(name, bytes); });
 }
 
 void LoadImageOperation::writeCache(const std::string& name, const std::string& bytes) {

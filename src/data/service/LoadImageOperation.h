@@ -1,5 +1,6 @@
 // Loads an image into an image view. main() fetches the bytes on a queue
-// thread and decodes them; on the main thread it then removes the busy
+// thread; they are decoded on a thread of the loader's own, so the queue's
+// slot is free for the next fetch. On the main thread it then removes the busy
 // indicator (when it holds one), puts a decoded image into the view (unless
 // the view has been given another image or load since) and hands the
 // operation to the target. A view or target that has gone by then is
@@ -13,8 +14,8 @@
 //
 // The cache file is written on a thread of its own after the image has been
 // handed to the main thread, so the file may still be on its way when the
-// handler runs; the operation counts as finished (isFinished(), the queue's
-// idle wait) only once the file is written.
+// handler runs. The operation counts as finished (isFinished(), the queue's
+// idle wait) only once it has been handed back and its file is written.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,9 @@ public:
 
 private:
     LoadImageOperation() = default;
+    // After the fetch, off the queue's slot: decodes, hands back, caches.
+    // `hold` keeps the operation unfinished until the file is written.
+    void finish(std::string bytes, std::shared_ptr<void> hold);
     // On the cache writer's thread.
     static void writeCache(const std::string& name, const std::string& bytes);
 

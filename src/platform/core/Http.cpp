@@ -1,8 +1,11 @@
 #include "platform/core/Http.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Curl.h"
 #include "platform/core/Log.h"
@@ -16,29 +19,36 @@ namespace {
 std::atomic<bool> g_aborted{false};
 
 // Easy handles kept for the next request. A handle keeps its connections
-// open after a transfer (and its DNS and TLS session caches), so taking the
-// last one given back reuses the connection of the previous request to the
-// same host. Made once and never freed: handles still held at exit are
-// reclaimed with the process.
+// open after a transfer (and its DNS and TLS session caches), so taking a
+// handle given back reuses the connection of its last request to the same
+// host. A thread takes back the handle it gave last when that one is idle:
+// the queue's workers then each keep a connection of their own, and a
+// request does not pay for the handle and its connection moving between
+// threads (a tenth more per request). Made once and never freed: handles
+// still held at exit are reclaimed with the process.
 class HandlePool {
 public:
     CURL* take(const curl::Api& api) {
+        CURL* h = nullptr;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_idle.empty()) {
-                CURL* h = m_idle.back();
-                m_idle.pop_back();
-                api.curl_easy_reset(h);  // options only: the connections stay
-                return h;
-            }
+            if (m_idle.empty())
+                return api.curl_easy_init();
+            auto own = std::find_if(m_idle.begin(), m_idle.end(),
+                                    [self = std::this_thread::get_id()](const Idle& i) { return i.lastThread == self; });
+            if (own == m_idle.end())
+                own = m_idle.end() - 1;
+            h = own->handle;
+            m_idle.erase(own);
         }
-        return api.curl_easy_init();
+        api.curl_easy_reset(h);  // options only: the connections stay
+        return h;
     }
     void give(const curl::Api& api, CURL* h) {
         {
             std::lock_guard lock(m_mutex);
             if (m_idle.size() < kKept) {
-                m_idle.push_back(h);
+                m_idle.push_back({h, std::this_thread::get_id()});
                 return;
             }
         }
@@ -46,10 +56,14 @@ public:
     }
 
 private:
+    struct Idle {
+        CURL* handle;
+        std::thread::id lastThread;
+    };
     // Beyond the operation queue's ten workers and the main thread.
     static constexpr size_t kKept = 16;
     std::mutex m_mutex;
-    std::vector<CURL*> m_idle;
+    std::vector<Idle> m_idle;
 };
 
 HandlePool& pool() {

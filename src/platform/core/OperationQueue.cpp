@@ -20,7 +20,7 @@ OperationQueue::~OperationQueue() {
         m_pending.clear();
         workers.swap(m_workers);
     }
-    m_work.notify_all();
+    m_work.wakeAll();
     bool onWorker = false;
     for (auto& w : workers) {
         if (w.get_id() == std::this_thread::get_id()) {
@@ -41,7 +41,7 @@ void OperationQueue::setMaxConcurrentOperationCount(int count) {
         std::lock_guard lock(m_mutex);
         m_max = std::max(1, count);
     }
-    m_work.notify_all();
+    m_work.wakeAll();
 }
 
 int OperationQueue::maxConcurrentOperationCount() const {
@@ -62,7 +62,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
         if (static_cast<int>(m_workers.size()) < std::min(m_max, busy))
             m_workers.emplace_back([this] { workerLoop(); });
     }
-    m_work.notify_one();
+    m_work.wakeOne();
 }
 
 size_t OperationQueue::operationCount() const {
@@ -104,7 +104,7 @@ void OperationQueue::finishedLocked() {
     --m_unfinished;
     // The destructor waits on it too, for the last holds.
     if (m_pending.empty())
-        m_idle.notify_all();
+        m_idle.wakeAll();
 }
 
 void OperationQueue::workerLoop() {
@@ -143,7 +143,7 @@ void OperationQueue::workerLoop() {
         if (last)
             finishedLocked();
         if (!m_pending.empty())
-            m_work.notify_one();
+            m_work.wakeOne();
     }
 }
 

@@ -10,12 +10,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/core/Wakeup.h"
 
 namespace jc {
 
@@ -65,8 +66,8 @@ private:
     void finishedLocked();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_idle;
+    Wakeup m_work;
+    Wakeup m_idle;
     std::deque<std::shared_ptr<Operation>> m_pending;
     std::vector<std::thread> m_workers;
     int m_max;

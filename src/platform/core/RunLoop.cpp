@@ -36,7 +36,7 @@ void RunLoop::reset(std::shared_ptr<Clock> clock) {
         tasks.swap(m_tasks);
         timers.swap(m_timers);
         m_clock = clock ? std::move(clock) : std::make_shared<SteadyClock>();
-        m_mainThread = std::this_thread::get_id();
+        m_mainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         m_stopped = false;
     }
     for (auto& [key, t] : timers)
@@ -44,10 +44,7 @@ void RunLoop::reset(std::shared_ptr<Clock> clock) {
     // Released here, outside the lock: their captures may touch the loop.
 }
 
-bool RunLoop::isMainThread() const {
-    std::lock_guard lock(m_mutex);
-    return std::this_thread::get_id() == m_mainThread;
-}
+bool RunLoop::isMainThread() const { return std::this_thread::get_id() == m_mainThread.load(std::memory_order_relaxed); }
 
 void RunLoop::setBackend(Backend* backend) {
     {
@@ -64,7 +61,7 @@ void RunLoop::perform(Task task) {
         m_tasks.push_back(std::move(task));
         backend = m_backend;
     }
-    m_wakeup.notify_all();
+    m_wakeup.wakeAll();
     if (backend)
         backend->wake(std::nullopt);
 }
@@ -105,7 +102,7 @@ void RunLoop::notifyBackend() {
         if (!m_timers.empty())
             next = m_timers.begin()->first.first;
     }
-    m_wakeup.notify_all();
+    m_wakeup.wakeAll();
     if (backend)
         backend->wake(next);
 }
@@ -190,7 +187,7 @@ void RunLoop::run() {
             if (wait > 0) {
                 if (m_clock->isManual())
                     wait = 0.05;
-                m_wakeup.wait_for(lock, std::chrono::duration<double>(wait));
+                m_wakeup.waitFor(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)));
             }
         }
         if (m_stopped)
@@ -203,7 +200,7 @@ void RunLoop::stop() {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
     }
-    m_wakeup.notify_all();
+    m_wakeup.wakeAll();
 }
 
 void RunLoop::drain() {
@@ -247,7 +244,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSecond
         double wait = 0.01;
         if (!m_timers.empty() && !m_clock->isManual())
             wait = std::clamp(m_timers.begin()->first.first - m_clock->now(), 0.0, 0.01);
-        m_wakeup.wait_for(lock, std::chrono::duration<double>(wait));
+        m_wakeup.waitFor(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)));
     }
 }
 

@@ -12,8 +12,8 @@
 // deadline order, each at its own deadline; drain() runs posted tasks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Wakeup.h"
 
 namespace jc {
 
@@ -115,9 +116,10 @@ private:
     bool fireOneDue(double upTo);
 
     std::shared_ptr<Clock> m_clock = std::make_shared<SteadyClock>();
-    std::thread::id m_mainThread = std::this_thread::get_id();
+    // Read without the mutex: every request asks whether it is on the main thread.
+    std::atomic<std::thread::id> m_mainThread{std::this_thread::get_id()};
     mutable std::mutex m_mutex;
-    std::condition_variable m_wakeup;
+    Wakeup m_wakeup;
     std::vector<Task> m_tasks;
     // (deadline, sequence) -> timer; sequence keeps equal deadlines in order.
     std::map<std::pair<double, uint64_t>, std::shared_ptr<Timer>> m_timers;

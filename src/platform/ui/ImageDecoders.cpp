@@ -1,6 +1,7 @@
 #include "platform/ui/ImageDecoders.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -392,22 +393,22 @@ bool gifFirstFrame(const GifApi& api, GifFileType* gif, const ImageLimits& limit
         return false;
 
     out.rgba.assign(size_t(width) * height * 4, 0);
+    // Each index's four bytes, looked up once: a transparent index, or one
+    // past the table, leaves the pixel clear.
+    std::array<std::array<uint8_t, 4>, 256> rgbaOf{};
+    for (int i = 0; i < std::min(colors->ColorCount, 256); ++i)
+        if (i != transparent)
+            rgbaOf[size_t(i)] = {colors->Colors[i].Red, colors->Colors[i].Green, colors->Colors[i].Blue, 0xff};
+    // The part of each line that falls on the screen.
+    const int firstX = std::max(0, -frame.Left), endX = std::min(frame.Width, width - frame.Left);
     std::vector<GifPixelType> line(size_t(frame.Width));
     auto put = [&](int row) {
         const int y = frame.Top + row;
-        if (y < 0 || y >= height)
+        if (y < 0 || y >= height || firstX >= endX)
             return;
-        for (int x = 0; x < frame.Width; ++x) {
-            const int cx = frame.Left + x;
-            const int index = line[size_t(x)];
-            if (cx < 0 || cx >= width || index == transparent || index >= colors->ColorCount)
-                continue;
-            uint8_t* px = out.rgba.data() + (size_t(y) * width + cx) * 4;
-            px[0] = colors->Colors[index].Red;
-            px[1] = colors->Colors[index].Green;
-            px[2] = colors->Colors[index].Blue;
-            px[3] = 0xff;
-        }
+        uint8_t* px = out.rgba.data() + (size_t(y) * width + size_t(frame.Left + firstX)) * 4;
+        for (int x = firstX; x < endX; ++x, px += 4)
+            std::memcpy(px, rgbaOf[line[size_t(x)]].data(), 4);
     };
     auto readLine = [&](int row) {
         if (api.DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
