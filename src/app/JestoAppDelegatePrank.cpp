@@ -263,7 +263,7 @@ void JestoAppDelegate::prankStatusEqualsTcaller() {
         return;
     }
 
-    m_lastPrankView->setShareUrl(m_lastPrank->shareUrl().value_or(""));
+    m_lastPrankView->setShareUrl(std::string(m_lastPrank->shareUrl().value_or("")));
     if (m_currentPrankOption && m_currentPrankOption->imagePath())
         m_lastPrank->setImagePath(m_currentPrankOption->imagePath());
     if (m_currentPrankOption && m_currentPrankOption->title())

@@ -41,7 +41,7 @@ std::shared_ptr<TableViewCell> HistoryPranksTable::tableViewCellForRowAtIndexPat
     if (!app || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= app->historyPranksArray().size())
         return cell;
     if (const auto& entry = app->historyPranksArray()[static_cast<size_t>(indexPath.row)])
-        label->setText(entry->title().value_or(""));
+        label->setText(std::string(entry->title().value_or("")));
     return cell;
 }
 
@@ -54,7 +54,7 @@ void HistoryPranksTable::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<
     if (!entry) return;
     m_currentMp3Path = entry->mp3path();
     if (m_historyPrankView && m_historyPrankView->prankTitle())
-        m_historyPrankView->prankTitle()->setText(entry->title().value_or(""));
+        m_historyPrankView->prankTitle()->setText(std::string(entry->title().value_or("")));
     if (auto history = app->historyViewController(); history && m_historyPrankView)
         history->view()->addSubview(m_historyPrankView->view());
 }

@@ -26,9 +26,9 @@ double nowSince1970() {
 
 }  // namespace
 
-std::string HistoryViewController::thumbnailAddress(const std::optional<std::string>& imagePath) {
+std::string HistoryViewController::thumbnailAddress(std::optional<std::string_view> imagePath) {
     return API_URL_IMAGE_CACHE() + "?width=" + std::to_string(kThumbnailWidth) +
-           "&height=" + std::to_string(kThumbnailHeight) + "&image=" + imagePath.value_or("");
+           "&height=" + std::to_string(kThumbnailHeight) + "&image=" + std::string(imagePath.value_or(""));
 }
 
 int64_t HistoryViewController::ageInSeconds(const HistoryPrank& prank, double now) {
@@ -100,7 +100,7 @@ std::shared_ptr<TableViewCell> HistoryViewController::tableViewCellForRowAtIndex
         return cell;
     const HistoryPrank& entry = *m_historyPranks[static_cast<size_t>(indexPath.row)];
 
-    cell->textLabel()->setText(entry.title().value_or(""));
+    cell->textLabel()->setText(std::string(entry.title().value_or("")));
     cell->imageView()->setImage(Image::imageNamed("prankOptionImagePlaceholder.png"));
 
     const std::string address = thumbnailAddress(entry.imagePath());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/records/HistoryPrank.h"
@@ -58,7 +59,7 @@ public:
 
     // A row's parts, as the screen builds them. The image path goes into the
     // thumbnail address whole and unescaped.
-    static std::string thumbnailAddress(const std::optional<std::string>& imagePath);
+    static std::string thumbnailAddress(std::optional<std::string_view> imagePath);
     // Whole seconds from the entry's timestamp to `now` (seconds since 1970),
     // cut toward zero.
     static int64_t ageInSeconds(const HistoryPrank& prank, double now);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "data/records/Prank.h"
 #include "data/records/PrankCategory.h"
 #include "data/records/PrankOption.h"
+#include "data/records/RecordTexts.h"
 #include "data/records/SinglePrank.h"
 #include "data/records/UserDetails.h"
 #include "platform/core/Log.h"
@@ -104,6 +108,55 @@ TEST(Records, HistoryPrankPanelIsOneViewForEveryAskerAndASetOneReplacesIt) {
     auto replaced = HistoryPrank::init();
     replaced->setHistoryPrankView(own);
     EXPECT_EQ(replaced->historyPrankView(), own);
+}
+
+TEST(Records, RecordTextsKeepEveryTextThroughReplacementsGrowthAndCopies) {
+    // Little inline room, so that the texts soon move to the heap and grow
+    // there. After every change each text is checked against a plain string,
+    // also when a text is set from a view into the block itself (another
+    // field's or its own) and in copies, which must not share the bytes.
+    using Texts = RecordTexts<4, 16>;
+    Texts texts;
+    std::array<std::optional<std::string>, 4> expected;
+    std::mt19937 random(14);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto check = [&](const Texts& t, int step) {
+        for (size_t f = 0; f < expected.size(); ++f)
+            ASSERT_EQ(t.get(f), expected[f]) << "field " << f << " after step " << step;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const size_t field = pick(4);
+        switch (pick(4)) {
+        case 0: {
+            std::string text(pick(40), '\0');
+            for (char& c : text) c = static_cast<char>('a' + pick(26));
+            texts.set(field, text);
+            expected[field] = text;
+            break;
+        }
+        case 1:
+            texts.set(field, std::nullopt);
+            expected[field].reset();
+            break;
+        case 2: {
+            const size_t from = pick(4);
+            texts.set(field, texts.get(from));
+            expected[field] = expected[from];
+            break;
+        }
+        default: {
+            Texts copy(texts);
+            texts.set(field, std::string("changed after the copy"));
+            check(copy, step);
+            copy = texts;
+            expected[field] = "changed after the copy";
+            check(copy, step);
+            break;
+        }
+        }
+        check(texts, step);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(Records, CopyFromHistoryKeepsTheLibraryFields) {

@@ -12,9 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 
+#include "data/records/RecordTexts.h"
 #include "platform/ui/View.h"
 
 namespace jc {
@@ -25,38 +26,40 @@ public:
     static std::shared_ptr<HistoryPrank> init();
     static std::shared_ptr<HistoryPrank> create() { return init(); }
 
-    const std::optional<std::string>& title() const { return m_title; }
-    void setTitle(std::optional<std::string> v) { m_title = std::move(v); }
+    // Texts are views into the record: valid until the next change of any of
+    // its texts. Setters copy what they are given.
+    std::optional<std::string_view> title() const { return m_texts.get(kTitle); }
+    void setTitle(std::optional<std::string_view> v) { m_texts.set(kTitle, v); }
     int32_t timestamp() const { return m_timestamp; }
     void setTimestamp(int32_t v) { m_timestamp = v; }
-    const std::optional<std::string>& mp3path() const { return m_mp3path; }
-    void setMp3path(std::optional<std::string> v) { m_mp3path = std::move(v); }
-    const std::optional<std::string>& shareUrl() const { return m_shareUrl; }
-    void setShareUrl(std::optional<std::string> v) { m_shareUrl = std::move(v); }
+    std::optional<std::string_view> mp3path() const { return m_texts.get(kMp3path); }
+    void setMp3path(std::optional<std::string_view> v) { m_texts.set(kMp3path, v); }
+    std::optional<std::string_view> shareUrl() const { return m_texts.get(kShareUrl); }
+    void setShareUrl(std::optional<std::string_view> v) { m_texts.set(kShareUrl, v); }
     const std::shared_ptr<View>& historyPrankView() const;
     void setHistoryPrankView(std::shared_ptr<View> v);
-    const std::optional<std::string>& status() const { return m_status; }
-    void setStatus(std::optional<std::string> v) { m_status = std::move(v); }
-    const std::optional<std::string>& imagePath() const { return m_imagePath; }
-    void setImagePath(std::optional<std::string> v) { m_imagePath = std::move(v); }
-    const std::optional<std::string>& phone() const { return m_phone; }
-    void setPhone(std::optional<std::string> v) { m_phone = std::move(v); }
-    const std::optional<std::string>& phone2() const { return m_phone2; }
-    void setPhone2(std::optional<std::string> v) { m_phone2 = std::move(v); }
+    std::optional<std::string_view> status() const { return m_texts.get(kStatus); }
+    void setStatus(std::optional<std::string_view> v) { m_texts.set(kStatus, v); }
+    std::optional<std::string_view> imagePath() const { return m_texts.get(kImagePath); }
+    void setImagePath(std::optional<std::string_view> v) { m_texts.set(kImagePath, v); }
+    std::optional<std::string_view> phone() const { return m_texts.get(kPhone); }
+    void setPhone(std::optional<std::string_view> v) { m_texts.set(kPhone, v); }
+    std::optional<std::string_view> phone2() const { return m_texts.get(kPhone2); }
+    void setPhone2(std::optional<std::string_view> v) { m_texts.set(kPhone2, v); }
 
 private:
-    std::optional<std::string> m_title;
+    enum Text : size_t { kTitle, kMp3path, kShareUrl, kStatus, kImagePath, kPhone, kPhone2, kTextCount };
+    // Room in the record for the texts of a usual entry (two addresses, a
+    // path, a title and two numbers come to 150 to 200 bytes); more goes to
+    // one heap block.
+    static constexpr size_t kInlineTextBytes = 192;
+
+    RecordTexts<kTextCount, kInlineTextBytes> m_texts;
     int32_t m_timestamp = 0;
-    std::optional<std::string> m_mp3path;
-    std::optional<std::string> m_shareUrl;
     // Set by init: the panel is still to be made (once) when first asked for.
     bool m_panelToMake = false;
     mutable std::once_flag m_panelOnce;
     mutable std::shared_ptr<View> m_historyPrankView;
-    std::optional<std::string> m_status;
-    std::optional<std::string> m_imagePath;
-    std::optional<std::string> m_phone;
-    std::optional<std::string> m_phone2;
 };
 
 }  // namespace jc

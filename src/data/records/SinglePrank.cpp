@@ -8,15 +8,15 @@ void SinglePrank::copyDataFromHistoryPrank(const std::shared_ptr<HistoryPrank>& 
     // A missing entry empties the nine fields, as reading from nothing would.
     HistoryPrank none;
     const HistoryPrank& from = h ? *h : none;
-    setTitle(from.title());
+    setTitle(ownedText(from.title()));
     setTimestamp(from.timestamp());
-    setMp3path(from.mp3path());
-    setShareUrl(from.shareUrl());
+    setMp3path(ownedText(from.mp3path()));
+    setShareUrl(ownedText(from.shareUrl()));
     setHistoryPrankView(from.historyPrankView());
-    setStatus(from.status());
-    setImagePath(from.imagePath());
-    setPhone(from.phone());
-    setPhone2(from.phone2());
+    setStatus(ownedText(from.status()));
+    setImagePath(ownedText(from.imagePath()));
+    setPhone(ownedText(from.phone()));
+    setPhone2(ownedText(from.phone2()));
 }
 
 }  // namespace jc

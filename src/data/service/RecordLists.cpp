@@ -6,12 +6,12 @@ const RecordList<HistoryPrank>& prankStatus() {
     static const RecordList<HistoryPrank> list{
         "historyprank",
         {
-            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(std::move(t)); }},
-            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(std::move(t)); }},
+            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(t); }},
+            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(t); }},
             {"timestamp", [](HistoryPrank& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
-            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(std::move(t)); }},
-            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(std::move(t)); }},
-            {"status", [](HistoryPrank& r, std::string&& t) { r.setStatus(std::move(t)); }},
+            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(t); }},
+            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(t); }},
+            {"status", [](HistoryPrank& r, std::string&& t) { r.setStatus(t); }},
         }};
     return list;
 }
@@ -20,13 +20,13 @@ const RecordList<HistoryPrank>& history() {
     static const RecordList<HistoryPrank> list{
         "entry",
         {
-            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(std::move(t)); }},
-            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(std::move(t)); }},
+            {"title", [](HistoryPrank& r, std::string&& t) { r.setTitle(t); }},
+            {"phone", [](HistoryPrank& r, std::string&& t) { r.setPhone(t); }},
             {"timestamp", [](HistoryPrank& r, std::string&& t) { r.setTimestamp(intValue(t)); }},
-            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(std::move(t)); }},
-            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(std::move(t)); }},
-            {"imagepath", [](HistoryPrank& r, std::string&& t) { r.setImagePath(std::move(t)); }},
-            {"phone2", [](HistoryPrank& r, std::string&& t) { r.setPhone2(std::move(t)); }},
+            {"mp3path", [](HistoryPrank& r, std::string&& t) { r.setMp3path(t); }},
+            {"shareurl", [](HistoryPrank& r, std::string&& t) { r.setShareUrl(t); }},
+            {"imagepath", [](HistoryPrank& r, std::string&& t) { r.setImagePath(t); }},
+            {"phone2", [](HistoryPrank& r, std::string&& t) { r.setPhone2(t); }},
         }};
     return list;
 }
