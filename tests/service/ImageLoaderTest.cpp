@@ -1,6 +1,8 @@
 // The image loader and its cache in the documents folder.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "ServiceFixture.h"
 #include "data/Functions.h"
 #include "data/service/LoadImageOperation.h"
@@ -150,6 +152,30 @@ TEST_F(ImageLoader, AnImagePastTheLimitsIsRefusedBeforeDecodingAndNeverCached) {
         EXPECT_TRUE(captured.contains("Image refused (thumbnail): ")) << captured.text();
         EXPECT_TRUE(captured.contains("is past the limit of 1024 x 1024")) << captured.text();
     }
+}
+
+TEST_F(ImageLoader, CacheFilesWaitForLoadsUnderWayButNotForLong) {
+    // One image hangs on the server; another loads meanwhile. Its file waits
+    // behind the load still under way, but at most about a second.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    service.on("/images/thumbs/slow.gif", [released](const SeenRequest&) {
+        released.wait();
+        return kGif;
+    });
+    service.on("/images/thumbs/x.gif", kGif);
+    auto slowCell = std::make_shared<Cell>();
+    auto slow = LoadImageOperation::initWithImageUrl(thumbUrl("slow.gif"), slowCell->view,
+                                                     LoadImageOperation::Handler(slowCell, &Cell::imageLoaded), 51);
+    controller->queue()->addOperation(slow);
+    waitFor([&] { return !service.requests("/images/thumbs/slow.gif").empty(); });
+    auto op = LoadImageOperation::initWithImageUrl(thumbUrl("x.gif"), cell->view, handler(), 51);
+    load(op);
+    EXPECT_TRUE(slowCell->got.empty());
+    EXPECT_EQ(Functions::applicationDataFromFile("w51x.gif"), kGif);
+    release.set_value();
+    waitFor([&] { return !slowCell->got.empty() && slow->isFinished(); });
+    EXPECT_TRUE(cached("w51slow.gif"));
 }
 
 TEST_F(ImageLoader, AViewOrTargetThatWentAwayIsLeftAlone) {

@@ -7,10 +7,13 @@
 #include "platform/core/Wakeup.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,13 +21,25 @@ namespace jc {
 
 namespace {
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+
 // Threads that run jobs handed to them, made when first needed, at most
 // `threads` of them. With one thread the jobs run in the order given. A job
 // offered while `backlog` jobs already wait is refused, and the caller runs
 // it itself. At exit the jobs left are run, then the threads end.
+//
+// Background threads may also be held back while foreground work is under
+// way (while a token from foreground() is held, counted): their jobs then
+// wait until the foreground is quiet, or until the oldest has waited
+// `maxDelay` or the bytes the waiting jobs hold (as offered) reach `maxBytes`.
 class JobThreads {
 public:
-    JobThreads(int threads, size_t backlog) : m_max(std::max(1, threads)), m_backlog(backlog) {}
+    struct HoldBack {
+        std::chrono::milliseconds maxDelay;
+        size_t maxBytes;
+    };
+    JobThreads(int threads, size_t backlog, std::optional<HoldBack> holdBack = std::nullopt)
+        : m_max(std::max(1, threads)), m_backlog(backlog), m_holdBack(holdBack) {}
     ~JobThreads() {
         std::vector<std::thread> threads;
         {
@@ -35,25 +50,58 @@ public:
         m_wake.wakeAll();
         for (auto& t : threads) t.join();
     }
-    bool offer(std::function<void()>& job) {
+    bool offer(std::function<void()>& job, size_t bytes = 0) {
         {
             std::lock_guard lock(m_mutex);
             if (m_stop || m_jobs.size() >= m_backlog) return false;
-            m_jobs.push_back(std::move(job));
+            m_jobs.push_back({std::move(job), std::chrono::steady_clock::now(), bytes});
+            m_waitingBytes += bytes;
             if (int(m_threads.size()) < std::min(m_max, m_busy + int(m_jobs.size())))
                 m_threads.emplace_back([this] { loop(); });
         }
         m_wake.wakeOne();
         return true;
     }
+    // Foreground work under way until the token and its copies are gone.
+    std::shared_ptr<void> foreground() {
+        m_foreground.fetch_add(1, std::memory_order_relaxed);
+        return std::shared_ptr<void>(nullptr, [this](void*) {
+            if (m_foreground.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+            // Taken so a thread about to sleep on the count either sees it
+            // at zero or is asleep already and gets the wake-up.
+            { std::lock_guard lock(m_mutex); }
+            m_wake.wakeAll();
+        });
+    }
 
 private:
+    struct Job {
+        std::function<void()> run;
+        SteadyTime since;
+        size_t bytes;
+    };
+
+    // Under the mutex: whether the first job must wait, and for how long at most.
+    std::optional<std::chrono::nanoseconds> holdFor() const {
+        if (!m_holdBack || m_stop || m_foreground.load(std::memory_order_acquire) == 0 ||
+            m_waitingBytes >= m_holdBack->maxBytes)
+            return std::nullopt;
+        auto left = m_jobs.front().since + m_holdBack->maxDelay - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero()) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(left);
+    }
+
     void loop() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
             if (m_jobs.empty()) return;
-            auto job = std::move(m_jobs.front());
+            if (auto wait = holdFor()) {
+                m_wake.waitFor(lock, *wait);
+                continue;
+            }
+            auto job = std::move(m_jobs.front().run);
+            m_waitingBytes -= m_jobs.front().bytes;
             m_jobs.pop_front();
             ++m_busy;
             lock.unlock();
@@ -66,18 +114,24 @@ private:
 
     const int m_max;
     const size_t m_backlog;
+    const std::optional<HoldBack> m_holdBack;
+    std::atomic<int> m_foreground{0};
     std::mutex m_mutex;
     Wakeup m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<Job> m_jobs;
     std::vector<std::thread> m_threads;
+    size_t m_waitingBytes = 0;
     int m_busy = 0;
     bool m_stop = false;
 };
 
 // Cache files are written one at a time, in the order asked: writes to one
-// folder wait for each other on the folder's lock anyway.
+// folder wait for each other on the folder's lock anyway. They are written
+// behind the loads: while images are being fetched and decoded the files
+// wait (a second at most, 8 MB of them at most), as the file system's work
+// slowed the fetches a screen waits for by a third.
 JobThreads& cacheWriter() {
-    static JobThreads writer(1, SIZE_MAX);
+    static JobThreads writer(1, SIZE_MAX, JobThreads::HoldBack{std::chrono::milliseconds(1000), 8u << 20});
     return writer;
 }
 
@@ -93,8 +147,8 @@ JobThreads& imageFinisher() {
     return finisher;
 }
 
-void runThere(JobThreads& threads, std::function<void()> job) {
-    if (!threads.offer(job)) job();
+void runThere(JobThreads& threads, std::function<void()> job, size_t bytes = 0) {
+    if (!threads.offer(job, bytes)) job();
 }
 
 }  // namespace
@@ -156,9 +210,12 @@ std::shared_ptr<Image> LoadImageOperation::cachedImage(const std::string& cacheN
 
 void LoadImageOperation::main() {
     log::debug("LOAD IMAGE OPERATION MAIN");
+    // Until the image is on its way to its view.
+    auto loading = cacheWriter().foreground();
     std::string bytes = service::fetch(m_image_url, http::Answer::Image);
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
-    runThere(imageFinisher(), [self, hold = holdFinish(), bytes = std::move(bytes)]() mutable {
+    runThere(imageFinisher(), [self, hold = holdFinish(), loading = std::move(loading),
+                                  bytes = std::move(bytes)]() mutable {
         self->finish(std::move(bytes), std::move(hold));
     });
 }
@@ -185,8 +242,13 @@ void LoadImageOperation::finish(std::string bytes, std::shared_ptr<void> hold) {
         log::debug("fail");
         return;
     }
-    runThere(cacheWriter(), [hold = std::move(hold), name = cacheFileName(m_width, *m_image_url_string),
-                             bytes = std::move(bytes)] { writeCache(name, bytes); });
+    const size_t size = bytes.size();
+    runThere(
+        cacheWriter(),
+        [hold = std::move(hold), name = cacheFileName(m_width, *m_image_url_string), bytes = std::move(bytes)] {
+            writeCache(name, bytes);
+        },
+        size);
 }
 
 void LoadImageOperation::writeCache(const std::string& name, const std::string& bytes) {

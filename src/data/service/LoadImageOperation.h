@@ -13,9 +13,11 @@
 // first with cachedImage() and make no loader when it gives an image.
 //
 // The cache file is written on a thread of its own after the image has been
-// handed to the main thread, so the file may still be on its way when the
-// handler runs. The operation counts as finished (isFinished(), the queue's
-// idle wait) only once it has been handed back and its file is written.
+// handed to the main thread, and only once no other image is being fetched
+// or decoded (or after a second), so the file may still be on its way when
+// the handler runs. The operation counts as finished (isFinished(), the
+// queue's idle wait) only once it has been handed back and its file is
+// written.
 #pragma once
 
 #include <cstdint>
