@@ -214,6 +214,12 @@ void LoadImageOperation::main() {
     auto loading = cacheWriter().foreground();
     std::string bytes = service::fetch(m_image_url, http::Answer::Image);
     auto self = std::static_pointer_cast<LoadImageOperation>(shared_from_this());
+    // With nothing else to fetch this thread does the rest itself: handing
+    // it on would only add a thread's wake-up to the image's way.
+    if (!othersWaiting()) {
+        finish(std::move(bytes), holdFinish());
+        return;
+    }
     runThere(imageFinisher(), [self, hold = holdFinish(), loading = std::move(loading),
                                   bytes = std::move(bytes)]() mutable {
         self->finish(std::move(bytes), std::move(hold));

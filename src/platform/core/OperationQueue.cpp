@@ -18,6 +18,7 @@ OperationQueue::~OperationQueue() {
         std::lock_guard lock(m_mutex);
         m_shutdown = true;
         m_pending.clear();
+        m_waiting.store(0, std::memory_order_relaxed);
         workers.swap(m_workers);
     }
     m_work.wakeAll();
@@ -57,6 +58,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
         if (m_shutdown)
             return;
         m_pending.push_back(std::move(operation));
+        m_waiting.store(m_pending.size(), std::memory_order_relaxed);
         // One worker per concurrent slot, made when first needed.
         int busy = m_running + static_cast<int>(m_pending.size());
         if (static_cast<int>(m_workers.size()) < std::min(m_max, busy))
@@ -79,26 +81,21 @@ std::shared_ptr<void> Operation::holdFinish() {
     OperationQueue* queue = m_queue;
     if (!queue)
         return std::make_shared<int>(0);
-    {
-        std::lock_guard lock(queue->m_mutex);
-        ++m_holds;
-    }
+    // main() still holds one, so the count cannot reach 0 meanwhile.
+    m_holds.fetch_add(1, std::memory_order_relaxed);
     // The hold keeps the operation alive; the queue outlives it, as its
     // destructor waits for every hold.
     auto self = shared_from_this();
     return std::shared_ptr<void>(self.get(), [self, queue](void*) {
+        if (self->m_holds.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
         std::lock_guard lock(queue->m_mutex);
-        queue->releaseLocked(*self);
+        self->m_finished = true;
+        queue->finishedLocked();
     });
 }
 
-void OperationQueue::releaseLocked(Operation& op) {
-    if (--op.m_holds > 0)
-        return;
-    op.m_queue = nullptr;
-    op.m_finished = true;
-    finishedLocked();
-}
+bool Operation::othersWaiting() const { return m_queue && m_queue->m_waiting.load(std::memory_order_relaxed) > 0; }
 
 void OperationQueue::finishedLocked() {
     --m_unfinished;
@@ -115,35 +112,27 @@ void OperationQueue::workerLoop() {
             return;
         auto op = std::move(m_pending.front());
         m_pending.pop_front();
+        m_waiting.store(m_pending.size(), std::memory_order_relaxed);
         ++m_running;
         ++m_unfinished;
         op->m_queue = this;
-        op->m_holds = 1;  // main()'s own
+        op->m_holds.store(1, std::memory_order_relaxed);  // main()'s own
         lock.unlock();
         try {
             op->main();
         } catch (const std::exception& e) {
             log::debug(std::string("operation failed: ") + e.what());
         }
-        lock.lock();
-        --m_running;
         // main()'s own hold. The operation is let go before the queue may
         // count as idle, outside the lock: its captures may queue more.
-        const bool last = op->m_holds == 1;
-        if (last) {
-            op->m_holds = 0;
-            op->m_queue = nullptr;
+        const bool last = op->m_holds.fetch_sub(1, std::memory_order_acq_rel) == 1;
+        if (last)
             op->m_finished = true;
-        } else {
-            --op->m_holds;
-        }
-        lock.unlock();
         op.reset();
         lock.lock();
+        --m_running;
         if (last)
             finishedLocked();
-        if (!m_pending.empty())
-            m_work.wakeOne();
     }
 }
 

@@ -33,14 +33,17 @@ protected:
     // until the returned hold (and every copy of it) is released, whichever
     // thread does it. Outside a queue the hold does nothing.
     std::shared_ptr<void> holdFinish();
+    // From main(): whether other operations wait in the queue for a slot.
+    bool othersWaiting() const;
 
 private:
     friend class OperationQueue;
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
-    // Set by the queue while it runs main(); guarded by the queue's mutex.
+    // Set by the queue before main() runs. Holds are counted without the
+    // queue's lock; the one that lets go of the last finishes the operation.
     OperationQueue* m_queue = nullptr;
-    int m_holds = 0;
+    std::atomic<int> m_holds{0};
 };
 
 class OperationQueue {
@@ -61,14 +64,15 @@ private:
     friend class Operation;
     explicit OperationQueue(int maxConcurrent);
     void workerLoop();
-    // Under m_mutex: one hold on `op` let go; the last one finishes it.
-    void releaseLocked(Operation& op);
+    // Under m_mutex: the last hold on an operation was let go.
     void finishedLocked();
 
     mutable std::mutex m_mutex;
     Wakeup m_work;
     Wakeup m_idle;
     std::deque<std::shared_ptr<Operation>> m_pending;
+    // m_pending's size, for othersWaiting() without the lock.
+    std::atomic<size_t> m_waiting{0};
     std::vector<std::thread> m_workers;
     int m_max;
     int m_running = 0;
