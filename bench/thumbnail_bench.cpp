@@ -8,15 +8,18 @@
 // times and their ratio (min, median, max), then what the parts of the
 // loader's work cost on their own. Goal: the loader within 1.3x.
 //
+// The thumbnails are 51 x 36 GIFs drawn and LZW-coded as the simulator's
+// are (giflib's encoder), about 2 KB each.
+//
 // A loader round is timed from queueing the 100 operations until the main
 // thread has run the hand-back of every one (each image is in its view by
-// then). The cache files are written on the loader's writer thread and may
-// still be on their way at that point: the round waits for them outside the
-// timing (the queue's idle wait covers them) and checks that all 100 are
-// there before the next round starts. A bare round is timed from waking the
+// then). The loader writes its cache files behind the loads, once no image
+// is being fetched or decoded, so they are still on their way at that point:
+// the round waits for them outside the timing (the queue's idle wait covers
+// them) and checks that all 100 are there before the next round starts. A bare round is timed from waking the
 // threads until all 100 bodies are in and compared.
 //
-//   thumbnail_bench [ROUNDS]   (default 15)
+//   thumbnail_bench [ROUNDS]   (default 41: the machine's noise needs many)
 //
 // Log lines go to a sink that drops them: their text is still made, but the
 // terminal's speed is not measured.
@@ -319,7 +322,7 @@ Figures figures(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
     jc::log::setSink([](std::string_view) {});
     (void)jc::RunLoop::main();  // this thread is the main thread
     if (!jc::curl::api()) {

@@ -26,7 +26,10 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // Threads that run jobs handed to them, made when first needed, at most
 // `threads` of them. With one thread the jobs run in the order given. A job
 // offered while `backlog` jobs already wait is refused, and the caller runs
-// it itself. At exit the jobs left are run, then the threads end.
+// it itself. A sleeping thread is woken only for jobs beyond one for each
+// thread at work: waking one costs the caller a system call, and on a busy
+// or virtual machine more than a short job. At exit the jobs left are run,
+// then the threads end.
 //
 // Background threads may also be held back while foreground work is under
 // way (while a token from foreground() is held, counted): their jobs then
@@ -51,15 +54,19 @@ public:
         for (auto& t : threads) t.join();
     }
     bool offer(std::function<void()>& job, size_t bytes = 0) {
+        bool wake = true;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop || m_jobs.size() >= m_backlog) return false;
+            // A thread at work takes the next job when it is done: one
+            // waiting behind each of them needs no sleeper woken.
+            wake = m_jobs.size() + 1 > size_t(m_busy);
             m_jobs.push_back({std::move(job), std::chrono::steady_clock::now(), bytes});
             m_waitingBytes += bytes;
             if (int(m_threads.size()) < std::min(m_max, m_busy + int(m_jobs.size())))
                 m_threads.emplace_back([this] { loop(); });
         }
-        m_wake.wakeOne();
+        if (wake) m_wake.wakeOne();
         return true;
     }
     // Foreground work under way until the token and its copies are gone.
