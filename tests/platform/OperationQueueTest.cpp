@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/Action.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Wakeup.h"
 
 using namespace jc;
 
@@ -140,6 +142,56 @@ TEST(OperationQueue, HandBackReachesALiveTargetAndSkipsAGoneOne) {
     RunLoop::main().drain();
     EXPECT_EQ(alive->calls, 7);
     EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// Two threads hand a turn back and forth, each sleeping until it is its
+// own. A wake-up lost between looking at the turn and going to sleep leaves
+// the sleeper waiting out its time-out: the game then stops and fails.
+TEST(Wakeup, NoWakeUpIsLostBetweenLookingAndSleeping) {
+    constexpr int kTurns = 20000;
+    std::mutex mutex;
+    Wakeup wakeup;
+    int turn = 0;  // even: the first thread's, odd: the second's
+    std::atomic<int> timedOut{0};
+    auto play = [&](int side) {
+        std::unique_lock lock(mutex);
+        while (turn < kTurns && timedOut == 0) {
+            if (turn % 2 == side) {
+                ++turn;
+                lock.unlock();
+                wakeup.wakeAll();
+                lock.lock();
+                continue;
+            }
+            const auto before = std::chrono::steady_clock::now();
+            wakeup.waitFor(lock, std::chrono::seconds(2));
+            if (turn % 2 != side && turn < kTurns && std::chrono::steady_clock::now() - before >= std::chrono::seconds(2)) {
+                ++timedOut;
+                lock.unlock();
+                wakeup.wakeAll();
+                lock.lock();
+            }
+        }
+    };
+    std::thread other(play, 1);
+    play(0);
+    other.join();
+    EXPECT_EQ(timedOut.load(), 0) << "a wake-up was lost at turn " << turn;
+    EXPECT_EQ(turn, kTurns);
+}
+
+TEST(Wakeup, AWaitWithATimeOutEndsWithoutAWakeUp) {
+    std::mutex mutex;
+    Wakeup wakeup;
+    std::unique_lock lock(mutex);
+    const auto before = std::chrono::steady_clock::now();
+    wakeup.waitFor(lock, std::chrono::milliseconds(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(25));
+    EXPECT_TRUE(lock.owns_lock());
 }
 
 }  // namespace
