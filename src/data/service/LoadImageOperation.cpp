@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace jc {
 
 namespace {
@@ -31,6 +34,10 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // or virtual machine more than a short job. At exit the jobs left are run,
 // then the threads end.
 //
+// The threads run at `niceness` (the scheduler's nice value, raised from
+// the program's): work in the background then gives way at once to the
+// threads that fetch and to the main thread when they wake.
+//
 // Background threads may also be held back while foreground work is under
 // way (while a token from foreground() is held, counted): their jobs then
 // wait until the foreground is quiet, or until the oldest has waited
@@ -41,8 +48,8 @@ public:
         std::chrono::milliseconds maxDelay;
         size_t maxBytes;
     };
-    JobThreads(int threads, size_t backlog, std::optional<HoldBack> holdBack = std::nullopt)
-        : m_max(std::max(1, threads)), m_backlog(backlog), m_holdBack(holdBack) {}
+    JobThreads(int threads, size_t backlog, int niceness, std::optional<HoldBack> holdBack = std::nullopt)
+        : m_max(std::max(1, threads)), m_backlog(backlog), m_niceness(niceness), m_holdBack(holdBack) {}
     ~JobThreads() {
         std::vector<std::thread> threads;
         {
@@ -99,6 +106,11 @@ private:
     }
 
     void loop() {
+        // On Linux a nice value is a thread's own (0 names this one), and a
+        // new thread takes its maker's: it is set from the main thread's.
+        // Raising it needs no privilege; a thread that cannot keeps its own.
+        if (m_niceness > 0)
+            (void)::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, ::getpid()) + m_niceness);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
@@ -121,6 +133,7 @@ private:
 
     const int m_max;
     const size_t m_backlog;
+    const int m_niceness;
     const std::optional<HoldBack> m_holdBack;
     std::atomic<int> m_foreground{0};
     std::mutex m_mutex;
@@ -138,7 +151,7 @@ private:
 // wait (a second at most, 8 MB of them at most), as the file system's work
 // slowed the fetches a screen waits for by a third.
 JobThreads& cacheWriter() {
-    static JobThreads writer(1, SIZE_MAX, JobThreads::HoldBack{std::chrono::milliseconds(1000), 8u << 20});
+    static JobThreads writer(1, SIZE_MAX, 10, JobThreads::HoldBack{std::chrono::milliseconds(1000), 8u << 20});
     return writer;
 }
 
@@ -146,11 +159,13 @@ JobThreads& cacheWriter() {
 // They run here, not in the queue's slot, so the slot goes to the next fetch
 // at once: a fetch that waits for its connection's peer to wake costs more
 // the longer the connection was left alone. When too much is waiting here
-// the loader does its own.
+// the loader does its own. A little below the program's priority (the
+// writer further still): in rounds of 100 thumbnails the loads took about a
+// twentieth less time.
 JobThreads& imageFinisher() {
     // Made after the writer, so it ends first and its last jobs can still write.
     (void)cacheWriter();
-    static JobThreads finisher(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)), 32);
+    static JobThreads finisher(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)), 32, 5);
     return finisher;
 }
 
