@@ -168,8 +168,12 @@ TEST(Wakeup, NoWakeUpIsLostBetweenLookingAndSleeping) {
                 continue;
             }
             const auto before = std::chrono::steady_clock::now();
-            wakeup.waitFor(lock, std::chrono::seconds(2));
-            if (turn % 2 != side && turn < kTurns && std::chrono::steady_clock::now() - before >= std::chrono::seconds(2)) {
+            wakeup.waitFor(lock, std::chrono::seconds(5));
+            // The turn came to this side while it slept, and no wake-up
+            // ended the sleep: the other side waits for it, so only the
+            // time-out could.
+            const bool sleptItOut = std::chrono::steady_clock::now() - before >= std::chrono::seconds(5);
+            if (turn % 2 == side && turn < kTurns && sleptItOut) {
                 ++timedOut;
                 lock.unlock();
                 wakeup.wakeAll();
