@@ -151,7 +151,8 @@ private:
 // wait (a second at most, 8 MB of them at most), as the file system's work
 // slowed the fetches a screen waits for by a third.
 JobThreads& cacheWriter() {
-    static JobThreads writer(1, SIZE_MAX, 10, JobThreads::HoldBack{std::chrono::milliseconds(1000), 8u << 20});
+    static JobThreads writer(1, SIZE_MAX, 10,
+                             JobThreads::HoldBack{std::chrono::milliseconds(1000), 8u << 20});
     return writer;
 }
 
@@ -242,10 +243,10 @@ void LoadImageOperation::main() {
         finish(std::move(bytes), holdFinish());
         return;
     }
-    runThere(imageFinisher(), [self, hold = holdFinish(), loading = std::move(loading),
-                                  bytes = std::move(bytes)]() mutable {
-        self->finish(std::move(bytes), std::move(hold));
-    });
+    runThere(imageFinisher(),
+             [self, hold = holdFinish(), loading = std::move(loading), bytes = std::move(bytes)]() mutable {
+                 self->finish(std::move(bytes), std::move(hold));
+             });
 }
 
 void LoadImageOperation::finish(std::string bytes, std::shared_ptr<void> hold) {

@@ -34,8 +34,9 @@ public:
             std::lock_guard lock(m_mutex);
             if (m_idle.empty())
                 return api.curl_easy_init();
-            auto own = std::find_if(m_idle.begin(), m_idle.end(),
-                                    [self = std::this_thread::get_id()](const Idle& i) { return i.lastThread == self; });
+            auto own = std::find_if(
+                m_idle.begin(), m_idle.end(),
+                [self = std::this_thread::get_id()](const Idle& i) { return i.lastThread == self; });
             if (own == m_idle.end())
                 own = m_idle.end() - 1;
             h = own->handle;

@@ -95,7 +95,9 @@ std::shared_ptr<void> Operation::holdFinish() {
     });
 }
 
-bool Operation::othersWaiting() const { return m_queue && m_queue->m_waiting.load(std::memory_order_relaxed) > 0; }
+bool Operation::othersWaiting() const {
+    return m_queue && m_queue->m_waiting.load(std::memory_order_relaxed) > 0;
+}
 
 void OperationQueue::finishedLocked() {
     --m_unfinished;

@@ -44,7 +44,9 @@ void RunLoop::reset(std::shared_ptr<Clock> clock) {
     // Released here, outside the lock: their captures may touch the loop.
 }
 
-bool RunLoop::isMainThread() const { return std::this_thread::get_id() == m_mainThread.load(std::memory_order_relaxed); }
+bool RunLoop::isMainThread() const {
+    return std::this_thread::get_id() == m_mainThread.load(std::memory_order_relaxed);
+}
 
 void RunLoop::setBackend(Backend* backend) {
     {
@@ -187,7 +189,8 @@ void RunLoop::run() {
             if (wait > 0) {
                 if (m_clock->isManual())
                     wait = 0.05;
-                m_wakeup.waitFor(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)));
+                m_wakeup.waitFor(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::duration<double>(wait)));
             }
         }
         if (m_stopped)
@@ -244,7 +247,8 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSecond
         double wait = 0.01;
         if (!m_timers.empty() && !m_clock->isManual())
             wait = std::clamp(m_timers.begin()->first.first - m_clock->now(), 0.0, 0.01);
-        m_wakeup.waitFor(lock, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)));
+        m_wakeup.waitFor(
+            lock, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)));
     }
 }
 

@@ -29,7 +29,9 @@ public:
     // Sleep, with `lock` released, until a wake-up (or for at most
     // `timeout`). `lock` is held again on return.
     void wait(std::unique_lock<std::mutex>& lock) { sleep(lock, nullptr); }
-    void waitFor(std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds timeout) { sleep(lock, &timeout); }
+    void waitFor(std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds timeout) {
+        sleep(lock, &timeout);
+    }
     template <class Predicate>
     void wait(std::unique_lock<std::mutex>& lock, Predicate ready) {
         while (!ready())
