@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "app/JestoAppDelegate.h"
 #include "app/PrankOptionsTable.h"
@@ -63,6 +65,14 @@ struct Seen {
 // "comments" or the path; unknown keys get 404.
 class LibraryService {
 public:
+    // Nothing held may outlast the test: the server waits for its answers.
+    ~LibraryService() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.clear();
+        }
+        m_released.notify_all();
+    }
     std::string baseUrl() const { return m_server.baseUrl(); }
     void on(const std::string& key, std::string body) {
         std::lock_guard lock(m_mutex);
@@ -71,6 +81,19 @@ public:
     void off(const std::string& key) {
         std::lock_guard lock(m_mutex);
         m_answers.erase(key);
+    }
+    // Answers for the key wait until released: the request is seen, and
+    // its answer is on its way only when the test says so.
+    void hold(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        m_held.insert(key);
+    }
+    void release(const std::string& key) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.erase(key);
+        }
+        m_released.notify_all();
     }
     std::vector<Seen> seen(const std::string& key) const {
         std::lock_guard lock(m_mutex);
@@ -92,8 +115,9 @@ private:
             key = "rate";
         if (req.path == "/listen.php" && req.param("section") == "getcomment")
             key = "comments";
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_seen[key].push_back(seen);
+        m_released.wait(lock, [&] { return !m_held.count(key); });
         auto it = m_answers.find(key);
         if (it == m_answers.end()) {
             res.status = 404;
@@ -103,6 +127,8 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::set<std::string> m_held;
     std::map<std::string, std::string> m_answers;
     std::map<std::string, std::vector<Seen>> m_seen;
     testing::LoopbackServer m_server{[this](const auto& req, auto& res) { answer(req, res); },
@@ -576,11 +602,13 @@ TEST_F(Library, CommentsAreListedSizedToTheirTextWithAgeAndAuthor) {
 
     // A second opening shows the earlier comments until the new answer is in.
     service.on("comments", "<response></response>");
+    service.hold("comments");
     nav->popViewControllerAnimated(false);
     driver::advance(0.5);
     ASSERT_TRUE(driver::tapRow(screen->tableViewController()->tableView(), {0, 4}));
     driver::advance(0.5);
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+    service.release("comments");
     settle();
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);
 }
